@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rvm::tool {
+
+// Each command takes the arguments after its own name and returns the exit
+// code. Output is UTF-8.
+using Args = std::vector<std::string>;
+
+int DbfCommand(const Args& args);
+
+}  // namespace rvm::tool

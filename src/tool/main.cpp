@@ -1,0 +1,46 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "tool/commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const rvm::tool::Args&);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"dbf", rvm::tool::DbfCommand, "dbf info FILE | dbf dump FILE"},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage:\n");
+    for (const auto& c : kCommands) std::fprintf(stderr, "  rvmtool %s\n", c.usage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string name = argv[1];
+    rvm::tool::Args args(argv + 2, argv + argc);
+    for (const auto& c : kCommands) {
+        if (name != c.name) continue;
+        try {
+            return c.run(args);
+        } catch (const rvm::Error& e) {
+            std::fprintf(stderr, "rvmtool: %s\n", e.what());
+            return 2;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "rvmtool: %s\n", e.what());
+            return 2;
+        }
+    }
+    return Usage();
+}
