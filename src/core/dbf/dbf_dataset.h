@@ -1,0 +1,242 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dbf/table_file.h"
+
+namespace rvm::dbf {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// What a data-change listener is told. `field` is the index into
+// DbfDataSet::Fields() for FieldChanged, -1 otherwise.
+struct DataChange {
+    enum class Kind { RecordMoved, FieldChanged, StateChanged, DataSetChanged };
+    Kind kind;
+    int field = -1;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    // The last column only has to begin with its value.
+    bool partialKey = false;
+};
+
+// Filter options: case-insensitive and no partial compare.
+struct FilterOptions {
+    bool caseInsensitive = false;
+    bool noPartialCompare = false;
+    bool operator==(const FilterOptions&) const = default;
+};
+
+// One column as the windows see it: a table column or a calculated one.
+struct DataSetField {
+    std::string name;
+    char type = 'C';
+    std::uint32_t width = 0;
+    bool calculated = false;
+    int tableIndex = -1;  // index among the table's columns; -1 when calculated
+};
+
+// One table presented to the windows: a cursor with the states inactive,
+// browse, edit and insert, the usual navigation and editing, by-name column
+// access, hooks around every change and a data-change notification for the
+// controls bound to it.
+//
+// Positioning follows the data-set convention: First sets Bof, Last sets
+// Eof, and moving past either end sets the flag and stays on the record.
+class DbfDataSet {
+public:
+    using Hook = std::function<void(DbfDataSet&)>;
+    using Listener = std::function<void(const DataChange&)>;
+    using Bookmark = std::uint32_t;
+
+    DbfDataSet();
+    ~DbfDataSet();
+    DbfDataSet(const DbfDataSet&) = delete;
+    DbfDataSet& operator=(const DbfDataSet&) = delete;
+
+    // ---- properties; the first four only while the data set is closed
+    void SetDatabaseName(const std::string& folder);
+    void SetTableName(const std::string& name);
+    void SetExclusive(bool on);
+    void SetReadOnly(bool on);
+    const std::string& DatabaseName() const { return databaseName_; }
+    const std::string& TableName() const { return tableName_; }
+    bool Exclusive() const { return exclusive_; }
+    bool ReadOnly() const { return readOnly_; }
+    // The file the data set opens: folder + separator + table name, ".DBF"
+    // added when the name has no extension.
+    std::string Path() const;
+
+    void SetTranslateASCII(bool on) { translateAscii_ = on; }
+    void SetUseDeleted(bool on) { useDeleted_ = on; }
+    void SetAutoFlush(bool on) { autoFlush_ = on; }
+    void SetExactCount(bool on) { exactCount_ = on; }
+    bool TranslateASCII() const { return translateAscii_; }
+    bool UseDeleted() const { return useDeleted_; }
+    bool AutoFlush() const { return autoFlush_; }
+    bool ExactCount() const { return exactCount_; }
+
+    // Record filter. Stored while closed; applied when the data set opens or,
+    // when open, at once.
+    void SetFilter(const std::string& expression);
+    void SetFiltered(bool on);
+    void SetFilterOptions(FilterOptions options);
+    const std::string& Filter() const { return filter_; }
+    bool Filtered() const { return filtered_; }
+    FilterOptions GetFilterOptions() const { return filterOptions_; }
+
+    // A column that is not in the table, its value set by OnCalcFields each
+    // time a record becomes current. Only while closed.
+    void AddCalculatedField(const std::string& name, std::uint32_t width);
+
+    // ---- hooks; an exception thrown by a Before hook stops the operation
+    Hook BeforeInsert, AfterInsert, OnNewRecord;
+    Hook BeforeEdit, AfterEdit;
+    Hook BeforePost, AfterPost;
+    Hook BeforeCancel, AfterCancel;
+    Hook BeforeDelete, AfterDelete;
+    Hook OnCalcFields;
+    Hook AfterOpen, BeforeClose;
+
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+    // Holds the notifications until the matching EnableControls, which then
+    // sends one DataSetChanged if anything happened meanwhile.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // ---- opening and moving
+    void Open();
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    DataSetState State() const { return state_; }
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return recNo_ == 0 && state_ != DataSetState::Insert; }
+
+    // Physical record number, 1-based; 0 when there is no current record.
+    // While inserting: the number the new record will get.
+    std::uint32_t RecNo() const;
+    void SetRecNo(std::uint32_t n);
+    // With ExactCount the visible records, otherwise the header's count.
+    std::uint32_t RecordCount() const;
+
+    Bookmark GetBookmark() const { return recNo_; }
+    void GotoBookmark(Bookmark bookmark);
+    // Re-reads the current record from the file.
+    void Refresh();
+
+    // ---- changing
+    void Insert();
+    void Append() { Insert(); }
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+
+    // ---- columns
+    const std::vector<DataSetField>& Fields() const { return fields_; }
+    int FieldCount() const { return int(fields_.size()); }
+    // -1 when there is no such column (table or calculated).
+    int FieldIndex(std::string_view name) const;
+    // Field-object view: trimmed text, translated from OEM when
+    // TranslateASCII is on.
+    std::string FieldText(int index) const;
+    std::string FieldText(std::string_view name) const;
+    // Needs edit or insert; translated to OEM when TranslateASCII is on.
+    void SetFieldText(int index, std::string_view text);
+    void SetFieldText(std::string_view name, std::string_view text);
+    // For OnCalcFields.
+    void SetCalculatedValue(std::string_view name, std::string_view text);
+
+    // By-name access without translation.
+    std::string GetFieldRaw(std::string_view name) const;
+    void PutFieldRaw(std::string_view name, std::string_view text);
+    std::string GetFieldString(std::string_view name) const;
+    void PutFieldString(std::string_view name, std::string_view text);
+
+    // Searches for a record whose columns (names separated by ';') hold the
+    // values. `start` -1: after the current record; 0: from the first.
+    bool LocateNext(std::string_view names, const std::vector<std::string>& values, int start,
+                    LocateOptions options);
+    bool Locate(std::string_view names, const std::vector<std::string>& values,
+                LocateOptions options) {
+        return LocateNext(names, values, 0, options);
+    }
+
+    // Appends a copy of the source's current record to this table as a live
+    // record and stands on it. Both must be browsing tables of one layout;
+    // the source may be this data set.
+    void CopyRecordFrom(DbfDataSet& source);
+    // Re-reads the current record and flushes the file to disk.
+    void FlushTable();
+
+private:
+    void CheckActive() const;
+    void CheckClosed() const;
+    void CheckWritable() const;
+    void CheckBrowseMode();
+    const FieldDef& TableField(std::string_view name) const;
+    bool Visible(std::uint32_t n, const char* record) const;
+    // Finds the next visible record from n in direction step (+1/-1) into
+    // `record`; 0 when there is none.
+    std::uint32_t Seek(std::uint32_t n, int step, char* record) const;
+    void StandOn(std::uint32_t n);
+    void StandOnNothing();
+    void SetState(DataSetState state);
+    void Notify(DataChange change);
+    void CalcFields();
+    void CallHook(const Hook& hook);
+
+    // Record filter seams: the filter evaluation hooks in here.
+    bool PassesFilter(std::uint32_t n, const char* record) const;
+    void ApplyFilter();
+    void RecordWritten(std::uint32_t n, const char* record);
+
+    std::string databaseName_;
+    std::string tableName_;
+    bool exclusive_ = false;
+    bool readOnly_ = false;
+    bool translateAscii_ = false;
+    bool useDeleted_ = false;
+    bool autoFlush_ = false;
+    bool exactCount_ = false;
+    std::string filter_;
+    bool filtered_ = false;
+    FilterOptions filterOptions_;
+
+    std::unique_ptr<TableFile> file_;
+    std::vector<DataSetField> fields_;
+    std::vector<DataSetField> calculated_;
+    std::map<std::string, std::string> calcValues_;  // upper-case name -> text
+    DataSetState state_ = DataSetState::Inactive;
+    std::string buffer_;     // record length + 1, last byte 0x1A
+    std::string oldBuffer_;  // the record as last read from the file
+    std::uint32_t recNo_ = 0;
+    std::uint32_t insertReturnTo_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+
+    std::map<int, Listener> listeners_;
+    int nextListenerId_ = 1;
+    int disableCount_ = 0;
+    bool pendingChange_ = false;
+};
+
+}  // namespace rvm::dbf

@@ -1,0 +1,274 @@
+#include "core/dbf/dbf_table.h"
+
+#include <algorithm>
+
+#include "core/dbf/field_codec.h"
+#include "core/error.h"
+#include "core/text/cp1251.h"
+
+namespace rvm::dbf {
+namespace {
+
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
+
+}  // namespace
+
+DbfTable::DbfTable(const std::string& path, bool shared, bool writable)
+    : file_(std::make_unique<TableFile>(path, shared, writable)) {
+    buffer_.assign(std::size_t(file_->RecordLength()) + 1, ' ');
+    buffer_.back() = kEndOfFile;
+    GotoTop();
+}
+
+DbfTable::~DbfTable() {
+    if (mode_ == Mode::Edit) file_->UnlockRecord(recNo_);
+}
+
+bool DbfTable::Visible(const char* record) const {
+    return showDeleted_ || record[0] == kLiveFlag;
+}
+
+bool DbfTable::Load(std::uint32_t n) {
+    const std::uint32_t len = file_->RecordLength();
+    if (!readAhead_) return file_->ReadRecord(n, buffer_.data());
+    if (n < blockFirst_ || n >= blockFirst_ + blockCount_) {
+        if (n < 1 || n > file_->RecordCount()) {
+            // Let the plain read decide between the end and a bad number.
+            blockCount_ = 0;
+            return file_->ReadRecord(n, buffer_.data());
+        }
+        std::uint32_t perBlock = std::max<std::uint32_t>(1, std::uint32_t(kReadAheadBytes / len));
+        block_.resize(std::size_t(perBlock) * len);
+        blockFirst_ = n;
+        blockCount_ = file_->ReadRecords(n, perBlock, block_.data());
+    }
+    std::copy_n(block_.data() + std::size_t(n - blockFirst_) * len, len, buffer_.data());
+    return true;
+}
+
+void DbfTable::SetEof() {
+    file_->RefreshHeader();
+    recNo_ = file_->RecordCount() + 1;
+    std::fill(buffer_.begin(), buffer_.end() - 1, ' ');
+    eof_ = true;
+}
+
+void DbfTable::GotoTop() {
+    for (std::uint32_t n = 1;; ++n) {
+        if (!Load(n)) {
+            SetEof();
+            bof_ = true;
+            return;
+        }
+        if (Visible(buffer_.data())) {
+            recNo_ = n;
+            bof_ = eof_ = false;
+            return;
+        }
+    }
+}
+
+void DbfTable::GotoBottom() {
+    file_->RefreshHeader();
+    for (std::uint32_t n = file_->RecordCount(); n >= 1; --n) {
+        if (Load(n) && Visible(buffer_.data())) {
+            recNo_ = n;
+            bof_ = eof_ = false;
+            return;
+        }
+    }
+    SetEof();
+    bof_ = true;
+}
+
+void DbfTable::Next() {
+    if (eof_) return;
+    for (std::uint32_t n = recNo_ + 1;; ++n) {
+        if (!Load(n)) {
+            SetEof();
+            return;
+        }
+        if (Visible(buffer_.data())) {
+            recNo_ = n;
+            bof_ = false;
+            return;
+        }
+    }
+}
+
+void DbfTable::Prior() {
+    for (std::uint32_t n = recNo_; n > 1;) {
+        --n;
+        if (Load(n) && Visible(buffer_.data())) {
+            recNo_ = n;
+            bof_ = eof_ = false;
+            return;
+        }
+    }
+    GotoTop();
+    bof_ = true;
+}
+
+void DbfTable::Go(std::uint32_t recordNumber) {
+    if (!Load(recordNumber)) {
+        SetEof();
+        return;
+    }
+    recNo_ = recordNumber;
+    bof_ = eof_ = false;
+    if (!Visible(buffer_.data())) Next();
+}
+
+const FieldDef& DbfTable::FieldAt(int fieldNumber) const {
+    const auto& fields = file_->Fields();
+    if (fieldNumber < 1 || std::size_t(fieldNumber) > fields.size())
+        throw Error(Format("There is no field name %s",
+                           file_->Path() + "->" + std::to_string(fieldNumber)));
+    return fields[std::size_t(fieldNumber) - 1];
+}
+
+std::string DbfTable::GetFieldString(std::string_view name) const {
+    return FieldString(buffer_.data(), file_->Field(name));
+}
+
+std::string DbfTable::GetFieldRaw(std::string_view name) const {
+    return std::string(RawField(buffer_.data(), file_->Field(name)));
+}
+
+std::string DbfTable::GetFieldString(int fieldNumber) const {
+    return FieldString(buffer_.data(), FieldAt(fieldNumber));
+}
+
+std::string_view DbfTable::GetFieldRawView(int fieldNumber) const {
+    return RawField(buffer_.data(), FieldAt(fieldNumber));
+}
+
+void DbfTable::CheckWriteMode() const {
+    if (mode_ == Mode::Browse) throw Error("Dataset not in edit or insert mode");
+}
+
+void DbfTable::PutFieldString(std::string_view name, std::string_view text) {
+    const FieldDef& f = file_->Field(name);
+    CheckWriteMode();
+    PutStringField(buffer_.data(), f, text);
+}
+
+void DbfTable::PutFieldRaw(std::string_view name, std::string_view text) {
+    const FieldDef& f = file_->Field(name);
+    CheckWriteMode();
+    PutRawField(buffer_.data(), f, text);
+}
+
+void DbfTable::Edit() {
+    if (mode_ != Mode::Browse) return;
+    if (!file_->Writable()) throw Error("Cannot modify a read-only dataset");
+    file_->RefreshHeader();
+    if (file_->RecordCount() == 0 || eof_) {
+        Append();
+        return;
+    }
+    file_->LockRecord(recNo_);
+    try {
+        blockCount_ = 0;
+        file_->ReadRecord(recNo_, buffer_.data());
+    } catch (...) {
+        file_->UnlockRecord(recNo_);
+        throw;
+    }
+    oldBuffer_ = buffer_;
+    mode_ = Mode::Edit;
+}
+
+void DbfTable::Append() {
+    if (mode_ != Mode::Browse) return;
+    if (!file_->Writable()) throw Error("Cannot modify a read-only dataset");
+    oldBuffer_ = buffer_;
+    std::fill(buffer_.begin(), buffer_.end() - 1, ' ');
+    mode_ = Mode::Append;
+}
+
+void DbfTable::Post() {
+    blockCount_ = 0;
+    if (mode_ == Mode::Edit) {
+        file_->RewriteRecord(recNo_, buffer_.data(), false);
+        file_->UnlockRecord(recNo_);
+    } else if (mode_ == Mode::Append) {
+        recNo_ = file_->AppendRecord(buffer_.data());
+        buffer_[0] = kLiveFlag;
+        bof_ = eof_ = false;
+    }
+    mode_ = Mode::Browse;
+}
+
+void DbfTable::Cancel() {
+    if (mode_ == Mode::Edit) file_->UnlockRecord(recNo_);
+    if (mode_ != Mode::Browse) buffer_ = oldBuffer_;
+    mode_ = Mode::Browse;
+}
+
+void DbfTable::Delete() {
+    if (mode_ == Mode::Append) return Cancel();
+    if (eof_) throw Error("Cannot perform this operation on an empty dataset");
+    if (mode_ == Mode::Browse) Edit();
+    buffer_[0] = kDeletedFlag;
+    Post();
+}
+
+bool DbfTable::SearchField(std::string_view value, int fieldNumber, std::uint32_t lastRecord,
+                           std::uint32_t& startRecord) {
+    const std::string needle = UpperCp1251(value);
+    const auto& fields = file_->Fields();
+    if (fieldNumber < 0 || std::size_t(fieldNumber) > fields.size()) return false;
+    file_->RefreshHeader();
+    std::uint32_t last = file_->RecordCount();
+    if (lastRecord != 0) last = std::min(last, lastRecord);
+    const std::uint32_t savedRecNo = recNo_;
+    const bool savedEof = eof_, savedBof = bof_;
+    std::string upper;
+    for (std::uint32_t n = startRecord + 1; n <= last; ++n) {
+        if (!Load(n)) break;
+        if (buffer_[0] != kLiveFlag) continue;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fieldNumber != 0 && i + 1 != std::size_t(fieldNumber)) continue;
+            if (fields[i].width < needle.size()) continue;
+            upper = UpperCp1251(RawField(buffer_.data(), fields[i]));
+            if (upper.find(needle) != std::string::npos) {
+                recNo_ = n;
+                bof_ = eof_ = false;
+                startRecord = n;
+                return true;
+            }
+        }
+    }
+    // Back to where the search started.
+    if (savedEof) {
+        SetEof();
+        bof_ = savedBof;
+    } else {
+        Load(savedRecNo);
+        recNo_ = savedRecNo;
+        eof_ = false;
+        bof_ = savedBof;
+    }
+    return false;
+}
+
+void DbfTable::ShowDeleted(bool on) { showDeleted_ = on; }
+
+void DbfTable::SetReadAhead(bool on) {
+    readAhead_ = on;
+    blockCount_ = 0;
+    if (!on) std::string().swap(block_);
+}
+
+void DbfTable::PackTable() {
+    if (mode_ != Mode::Browse) Post();
+    const bool savedShowDeleted = showDeleted_;
+    showDeleted_ = false;
+    blockCount_ = 0;
+    file_->Pack();
+    showDeleted_ = savedShowDeleted;
+    GotoTop();
+}
+
+}  // namespace rvm::dbf

@@ -1,0 +1,198 @@
+#include "core/dbf/os_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/error.h"
+
+namespace rvm::dbf {
+namespace {
+
+constexpr int kIoRetries = 3;
+constexpr auto kIoRetryPause = std::chrono::milliseconds(50);
+
+bool SetLock(int fd, short type, std::int64_t offset) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        return false;
+    }
+    return true;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ResolveFileName(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p(path);
+    if (fs::exists(p, ec)) return path;
+    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::string name = p.filename().string();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string candidate = it->path().filename().string();
+        if (SameNameNoCase(candidate, name))
+            return p.has_parent_path() ? (p.parent_path() / candidate).string() : candidate;
+    }
+    return path;
+}
+
+OsFile::~OsFile() { Close(); }
+
+OsFile::OsFile(OsFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), writable_(other.writable_) {
+    other.fd_ = -1;
+}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        writable_ = other.writable_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
+    OsFile f;
+    f.path_ = path;
+    f.writable_ = writable;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        throw Error(Format("File %s could not be found", path));
+    if (S_ISDIR(st.st_mode)) throw Error(Format("Access denied to file %s", path));
+    // An exclusive opening needs a write lock on the share byte, and that
+    // needs a descriptor open for writing, even when the table is only read.
+    int flags = O_CLOEXEC | (writable || share == Share::Exclusive ? O_RDWR : O_RDONLY);
+    f.fd_ = ::open(path.c_str(), flags);
+    if (f.fd_ < 0 && !writable && share == Share::Exclusive)
+        f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_RDONLY);
+    if (f.fd_ < 0) {
+        if (errno == ENOENT) throw Error(Format("File %s could not be found", path));
+        throw Error(Format("Access denied to file %s", path));
+    }
+    if (!f.TakeShareLock(share)) {
+        f.Close();
+        throw Error(Format("Access denied to file %s", path));
+    }
+    return f;
+}
+
+bool OsFile::TakeShareLock(Share share) {
+    if (share == Share::Shared) return SetLock(fd_, F_RDLCK, kShareByte);
+    if (SetLock(fd_, F_WRLCK, kShareByte)) return true;
+    if (errno != EBADF) return false;
+    // Read-only descriptor: no write lock possible. Ask whether anybody holds
+    // the byte and take a read lock so that no exclusive opener comes in.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareByte;
+    fl.l_len = 1;
+    if (fcntl(fd_, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK) return false;
+    return SetLock(fd_, F_RDLCK, kShareByte);
+}
+
+OsFile OsFile::Create(const std::string& path, bool overwrite) {
+    OsFile f;
+    f.path_ = path;
+    f.writable_ = true;
+    // Truncate only once the file is ours: another opener may still hold it.
+    int flags = O_CLOEXEC | O_RDWR | O_CREAT | (overwrite ? 0 : O_EXCL);
+    f.fd_ = ::open(path.c_str(), flags, 0666);
+    if (f.fd_ < 0) throw Error(Format("Access denied to file %s", path));
+    if (!SetLock(f.fd_, F_WRLCK, kShareByte)) {
+        f.Close();
+        throw Error(Format("Access denied to file %s", path));
+    }
+    if (overwrite) f.Truncate(0);
+    return f;
+}
+
+std::size_t OsFile::ReadAt(std::int64_t offset, char* buffer, std::size_t size) const {
+    std::size_t done = 0;
+    int attempts = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, buffer + done, size - done, off_t(offset + std::int64_t(done)));
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (++attempts > kIoRetries)
+            throw Error(Format("Error %d in Read of file %s at block %d", errno, path_,
+                               offset + std::int64_t(done)));
+        std::this_thread::sleep_for(kIoRetryPause);
+    }
+    return done;
+}
+
+void OsFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    int attempts = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd_, data + done, size - done, off_t(offset + std::int64_t(done)));
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        int err = n < 0 ? errno : EIO;
+        if (++attempts > kIoRetries)
+            throw Error(Format("Error %d in Write of file %s at block %d", err, path_,
+                               offset + std::int64_t(done)));
+        std::this_thread::sleep_for(kIoRetryPause);
+    }
+}
+
+std::int64_t OsFile::Size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw Error(Format("Error %d in FileSeek of file %s at block %d", errno, path_, 0));
+    return st.st_size;
+}
+
+void OsFile::Truncate(std::int64_t size) {
+    if (::ftruncate(fd_, off_t(size)) != 0)
+        throw Error(Format("Error %d in Write of file %s at block %d", errno, path_, size));
+}
+
+void OsFile::Sync() {
+    if (::fdatasync(fd_) != 0) throw Error(Format("Error on Flush for file %s", path_));
+}
+
+void OsFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool OsFile::TryLock(std::int64_t offset) { return SetLock(fd_, F_WRLCK, offset); }
+
+void OsFile::Unlock(std::int64_t offset) { SetLock(fd_, F_UNLCK, offset); }
+
+}  // namespace rvm::dbf

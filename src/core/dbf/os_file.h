@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rvm::dbf {
+
+// One open table file and the operating system's locks on it.
+//
+// Sharing. A table opened without sharing must keep every other opener out,
+// in this process and in others, and a shared opening must fail while the
+// file is held without sharing. POSIX has no share modes, so they are
+// emulated with an open-file-description lock (F_OFD_SETLK) on one byte far
+// beyond any data: kShareByte, past the record locks (from 2^30), the append
+// lock (2^31 - 2) and the whole-file lock (0 .. 2^31 - 2). Every shared
+// opener holds a read lock on that byte; an exclusive opener needs a write
+// lock on it, which the system grants only when nobody else holds it.
+// Open-file-description locks belong to the descriptor, not to the process,
+// so two openings inside one process exclude each other just as two
+// processes do, and closing one descriptor never drops the locks of another.
+//
+// Record and append locks are write locks on single bytes, taken without
+// waiting; the caller decides about retries.
+class OsFile {
+public:
+    static constexpr std::int64_t kShareByte = std::int64_t(1) << 31;
+
+    enum class Share { Shared, Exclusive };
+
+    OsFile() = default;
+    ~OsFile();
+    OsFile(OsFile&& other) noexcept;
+    OsFile& operator=(OsFile&& other) noexcept;
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+
+    // Opens an existing file. Throws "File %s could not be found" when it
+    // does not exist and "Access denied to file %s" when it cannot be opened
+    // or is held by another opener in a conflicting way.
+    static OsFile Open(const std::string& path, bool writable, Share share);
+    // Creates a new file for writing without sharing; fails when it exists
+    // unless `overwrite`.
+    static OsFile Create(const std::string& path, bool overwrite);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+    // After the file was renamed.
+    void SetPath(const std::string& path) { path_ = path; }
+    bool Writable() const { return writable_; }
+
+    // Reads up to `size` bytes at `offset`; returns how many were read (fewer
+    // only at the end of the file). A failing system call is retried three
+    // times, 50 ms apart, then "Error %d in Read of file %s at block %d".
+    std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t size) const;
+    // Writes all bytes or throws "Error %d in Write of file %s at block %d"
+    // after the same retries.
+    void WriteAt(std::int64_t offset, const char* data, std::size_t size);
+    std::int64_t Size() const;
+    void Truncate(std::int64_t size);
+    // Flushes the file's data to disk: "Error on Flush for file %s".
+    void Sync();
+    void Close();
+
+    // Single-byte write locks; true when granted at once.
+    bool TryLock(std::int64_t offset);
+    void Unlock(std::int64_t offset);
+
+private:
+    bool TakeShareLock(Share share);
+
+    int fd_ = -1;
+    std::string path_;
+    bool writable_ = false;
+};
+
+// The path of an existing file, found without regard to the case of its name
+// when the exact name does not exist (data folders come from systems where
+// "UTD62_2025.DBF" and "utd62_2025.dbf" name the same file). Returns `path`
+// unchanged when nothing matches.
+std::string ResolveFileName(const std::string& path);
+
+}  // namespace rvm::dbf

@@ -1,0 +1,325 @@
+#include "core/dbf/table_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "core/error.h"
+#include "core/text/cp1251.h"
+
+namespace rvm::dbf {
+namespace {
+
+// Files shorter than a header, or with lengths no table can have, never get
+// as far as a read of a record.
+bool PlausibleLengths(const Header& h) {
+    return h.headerLength >= kHeaderSize + kDescriptorSize + 1 && h.recordLength >= 2;
+}
+
+std::string Base36(std::uint64_t v) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[v % 36]);
+        v /= 36;
+    } while (v);
+    return out;
+}
+
+void SyncDirectory(const std::string& file) {
+    std::filesystem::path dir = std::filesystem::path(file).parent_path();
+    if (dir.empty()) dir = ".";
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::string TablePath(const std::string& folder, const std::string& tableName) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += tableName;
+    if (std::filesystem::path(tableName).extension().empty()) path += ".DBF";
+    return path;
+}
+
+TableFile::TableFile(const std::string& path, bool shared, bool writable)
+    : path_(path), shared_(shared) {
+    file_ = OsFile::Open(ResolveFileName(path), writable,
+                         shared ? OsFile::Share::Shared : OsFile::Share::Exclusive);
+    ReadHeader();
+}
+
+void TableFile::ReadHeader() {
+    char head[kHeaderSize];
+    if (file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
+        throw Error(Format("Error on Read of file %s", path_));
+    Header h = DecodeHeader(head);
+    if (!IsAcceptedVersion(h.version) || !PlausibleLengths(h))
+        throw Error(Format("Table Header for %s is invalid", path_));
+    if (h.encrypted != 0) throw Error(Format("No Password for encrypted file %s", path_));
+    std::size_t skip = h.version == 0x30 ? 296 : 33;
+    std::size_t count = h.headerLength > skip ? (h.headerLength - skip) / kDescriptorSize : 0;
+    std::string bytes(h.headerLength, '\0');
+    if (file_.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+        throw Error(Format("Error on Read of file %s", path_));
+    std::vector<FieldDef> fields;
+    if (!DecodeDescriptors(std::string_view(bytes).substr(kHeaderSize), count, h.recordLength,
+                           fields))
+        throw Error(Format("Table Header for %s is invalid", path_));
+    header_ = h;
+    headerBytes_ = std::move(bytes);
+    fields_ = std::move(fields);
+    fieldIndex_.clear();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        fieldIndex_.emplace(UpperCp1251(fields_[i].name), int(i));
+}
+
+int TableFile::FieldIndex(std::string_view name) const {
+    auto it = fieldIndex_.find(UpperCp1251(name));
+    return it == fieldIndex_.end() ? -1 : it->second;
+}
+
+const FieldDef& TableFile::Field(std::string_view name) const {
+    int i = FieldIndex(name);
+    if (i < 0)
+        throw Error(Format("There is no field name %s", path_ + "->" + std::string(name)));
+    return fields_[std::size_t(i)];
+}
+
+void TableFile::RefreshHeader() {
+    char head[kHeaderSize];
+    if (file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
+        throw Error(Format("Error on Read of file %s", path_));
+    Header h = DecodeHeader(head);
+    if (h.headerLength != header_.headerLength || h.recordLength != header_.recordLength)
+        throw Error(Format("Table Header for %s is invalid", path_));
+    header_ = h;
+}
+
+bool TableFile::ReadRecord(std::uint32_t n, char* record) {
+    if (n < 1) throw Error(Format("Record number %d is not in table %s", n, path_));
+    if (n > header_.recordCount) {
+        RefreshHeader();
+        if (n == std::uint64_t(header_.recordCount) + 1) return false;
+        if (n > header_.recordCount)
+            throw Error(Format("Record number %d is not in table %s", n, path_));
+    }
+    if (file_.ReadAt(RecordOffset(n), record, header_.recordLength) != header_.recordLength)
+        throw Error(Format("Error on Read of file %s", path_));
+    return true;
+}
+
+std::uint32_t TableFile::ReadRecords(std::uint32_t first, std::uint32_t count, char* buffer) {
+    if (first < 1 || first > header_.recordCount) return 0;
+    count = std::min<std::uint32_t>(count, header_.recordCount - first + 1);
+    std::size_t want = std::size_t(count) * header_.recordLength;
+    std::size_t got = file_.ReadAt(RecordOffset(first), buffer, want);
+    std::uint32_t whole = std::uint32_t(got / header_.recordLength);
+    if (whole == 0 && count > 0) throw Error(Format("Error on Read of file %s", path_));
+    return whole;
+}
+
+void TableFile::CheckWritable() const {
+    if (!file_.Writable()) throw Error("Cannot modify a read-only dataset");
+}
+
+void TableFile::StampHeader(bool fullHeader) {
+    Stamp now = Now();
+    char head[kHeaderSize];
+    if (file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
+        throw Error(Format("Error on Read of file %s", path_));
+    Header h = DecodeHeader(head);
+    h.updateStamp = now.updateStamp;
+    h.userId = 0;
+    bool dateChanged = h.year != now.year || h.month != now.month || h.day != now.day;
+    h.year = now.year;
+    h.month = now.month;
+    h.day = now.day;
+    if (fullHeader) {
+        h.recordCount = header_.recordCount;
+        h.encrypted = 0;
+        h.flags = header_.flags;
+    }
+    EncodeHeader(h, head);
+    if (fullHeader) {
+        file_.WriteAt(0, head, kHeaderSize);
+    } else {
+        if (dateChanged) file_.WriteAt(0, head, 4);
+        file_.WriteAt(16, head + 16, 8);
+    }
+    header_.year = h.year;
+    header_.month = h.month;
+    header_.day = h.day;
+    header_.updateStamp = h.updateStamp;
+}
+
+void TableFile::RewriteRecord(std::uint32_t n, const char* record, bool flush) {
+    CheckWritable();
+    file_.WriteAt(RecordOffset(n), record, header_.recordLength);
+    StampHeader(false);
+    if (flush) file_.Sync();
+}
+
+std::uint32_t TableFile::AppendRecord(const char* record) {
+    CheckWritable();
+    LockRegion(DefaultLockProtocol::kAppendByte, true);
+    try {
+        RefreshHeader();
+        std::uint32_t n = header_.recordCount + 1;
+        std::string bytes(record, header_.recordLength);
+        bytes[0] = kLiveFlag;
+        bytes += kEndOfFile;
+        file_.WriteAt(RecordOffset(n), bytes.data(), bytes.size());
+        header_.recordCount = n;
+        StampHeader(true);
+        file_.Sync();
+        UnlockRegion(DefaultLockProtocol::kAppendByte);
+        return n;
+    } catch (...) {
+        UnlockRegion(DefaultLockProtocol::kAppendByte);
+        throw;
+    }
+}
+
+void TableFile::LockRegion(std::int64_t offset, bool isAppend) {
+    if (lockCount_ > 0) {
+        if (offset != lockOffset_) throw Error(Format("Another lock active on file %s", path_));
+        ++lockCount_;
+        return;
+    }
+    // Without sharing nobody else can reach the file: the locks are only
+    // counted.
+    if (shared_) {
+        int attempts = isAppend ? DefaultLockProtocol::kAppendAttempts : 1;
+        bool granted = false;
+        for (int i = 0; i < attempts && !granted; ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(DefaultLockProtocol::kAppendPauseMs));
+            granted = file_.TryLock(offset);
+        }
+        if (!granted) {
+            if (isAppend) throw Error(Format("Can not Lock file %s", path_));
+            throw Error("Record is locked by another user");
+        }
+    }
+    lockOffset_ = offset;
+    lockCount_ = 1;
+}
+
+void TableFile::UnlockRegion(std::int64_t offset) {
+    if (lockCount_ == 0 || offset != lockOffset_) return;
+    if (--lockCount_ == 0) {
+        if (shared_) file_.Unlock(offset);
+        lockOffset_ = -1;
+    }
+}
+
+void TableFile::LockRecord(std::uint32_t n) {
+    LockRegion(DefaultLockProtocol::RecordByte(n, header_.headerLength, header_.recordLength,
+                                               indexAttached_),
+               false);
+}
+
+void TableFile::UnlockRecord(std::uint32_t n) {
+    UnlockRegion(DefaultLockProtocol::RecordByte(n, header_.headerLength, header_.recordLength,
+                                                 indexAttached_));
+}
+
+void TableFile::Flush() { file_.Sync(); }
+
+void TableFile::Pack() {
+    if (shared_) throw Error(Format("%s requires full access to file %s", "Pack", path_));
+    CheckWritable();
+    namespace fs = std::filesystem;
+    const std::string tablePath = file_.Path();
+    fs::path dir = fs::path(tablePath).parent_path();
+
+    // The packed copy is written beside the table and then renamed over it,
+    // so the table's name points at a whole file at every moment.
+    std::string tempPath;
+    std::uint64_t seed = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+    std::error_code ec;
+    do {
+        tempPath = (dir / (Base36(seed++) + ".dbf")).string();
+    } while (fs::exists(tempPath, ec));
+
+    OsFile temp = OsFile::Create(tempPath, false);
+    try {
+        struct stat st {};
+        if (::stat(tablePath.c_str(), &st) == 0) ::chmod(tempPath.c_str(), st.st_mode & 07777);
+
+        RefreshHeader();
+        std::string head = headerBytes_;
+        Header h = header_;
+        h.recordCount = 0;
+        EncodeHeader(h, head.data());
+        temp.WriteAt(0, head.data(), head.size());
+
+        const std::uint32_t len = header_.recordLength;
+        const std::uint32_t perBlock = std::max<std::uint32_t>(1, (1u << 18) / len);
+        std::string in(std::size_t(perBlock) * len, '\0');
+        std::string out;
+        out.reserve(in.size());
+        std::uint32_t kept = 0;
+        std::int64_t writeAt = header_.headerLength;
+        for (std::uint32_t n = 1; n <= header_.recordCount;) {
+            std::uint32_t got = ReadRecords(n, perBlock, in.data());
+            out.clear();
+            for (std::uint32_t i = 0; i < got; ++i) {
+                const char* rec = in.data() + std::size_t(i) * len;
+                if (rec[0] != kLiveFlag) continue;
+                out.append(rec, len);
+                ++kept;
+            }
+            temp.WriteAt(writeAt, out.data(), out.size());
+            writeAt += std::int64_t(out.size());
+            n += got;
+        }
+        char eof = kEndOfFile;
+        temp.WriteAt(writeAt, &eof, 1);
+
+        Stamp now = Now();
+        h.recordCount = kept;
+        h.year = now.year;
+        h.month = now.month;
+        h.day = now.day;
+        h.updateStamp = now.updateStamp;
+        h.userId = 0;
+        EncodeHeader(h, head.data());
+        temp.WriteAt(0, head.data(), kHeaderSize);
+        temp.Sync();
+
+        if (std::rename(tempPath.c_str(), tablePath.c_str()) != 0)
+            throw Error(Format("Access denied to file %s", path_));
+    } catch (...) {
+        temp.Close();
+        fs::remove(tempPath, ec);
+        throw;
+    }
+    SyncDirectory(tablePath);
+
+    // The copy is already held without sharing; it becomes the table.
+    file_ = std::move(temp);
+    file_.SetPath(tablePath);
+    ReadHeader();
+    std::int64_t size = file_.Size();
+    header_.recordCount =
+        size > header_.headerLength
+            ? std::uint32_t((size - header_.headerLength) / header_.recordLength)
+            : 0;
+}
+
+}  // namespace rvm::dbf

@@ -1,0 +1,303 @@
+// DbfTable: records on disk, navigation, field access, search and packing,
+// and what it does with files that are not what they claim to be.
+
+#include <gtest/gtest.h>
+
+#include "core/dbf/dbf_table.h"
+#include "core/dbf/format.h"
+#include "core/error.h"
+#include "core/records/layouts.h"
+#include "support/tables.h"
+#include "support/tempdir.h"
+
+namespace rvm::dbf {
+namespace {
+
+using test::CreateTable;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class DbfTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { CreateTable(path_, {"NAME;C;10;0", "CODE;C;5;0", "NOTE;C;20;0"}); }
+
+    void AddRows(std::initializer_list<const char*> names) {
+        DbfTable t(path_, true, true);
+        for (const char* name : names) {
+            t.Append();
+            t.PutFieldString("NAME", name);
+            t.Post();
+        }
+    }
+
+    std::vector<std::string> Names(DbfTable& t) {
+        std::vector<std::string> out;
+        for (t.GotoTop(); !t.Eof(); t.Next()) out.push_back(t.GetFieldString("name"));
+        return out;
+    }
+
+    TempDir dir_;
+    std::string path_ = dir_.File("t.dbf");
+};
+
+TEST_F(DbfTableTest, AppendWritesRecordEndMarkAndHeader) {
+    std::size_t before = ReadFileBytes(path_).size();
+    AddRows({"abc"});
+    std::string bytes = ReadFileBytes(path_);
+    ASSERT_EQ(bytes.size(), before + 36);  // header + one record of 1 + 35 bytes + 0x1A
+    EXPECT_EQ(Le32(bytes.data() + 4), 1u);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    std::size_t rec = Le16(bytes.data() + 8);
+    EXPECT_EQ(bytes.substr(rec, 36), " abc                                ");
+    EXPECT_NE(Le32(bytes.data() + 16), 0u) << "update stamp written";
+}
+
+TEST_F(DbfTableTest, DeleteThenPack) {
+    AddRows({"one", "two", "three"});
+    std::size_t headerLength;
+    {
+        DbfTable t(path_, true, true);
+        t.Go(2);
+        t.Delete();
+        std::string bytes = ReadFileBytes(path_);
+        headerLength = Le16(bytes.data() + 8);
+        EXPECT_EQ(bytes[headerLength + 36], '*');
+        EXPECT_EQ(Le32(bytes.data() + 4), 3u) << "count keeps deleted records";
+        EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "three"}));
+        t.ShowDeleted(true);
+        EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two", "three"}));
+    }
+    {
+        DbfTable t(path_, false, true);
+        t.PackTable();
+        EXPECT_EQ(t.RecordCount(), 2u);
+        EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "three"}));
+    }
+    std::string bytes = ReadFileBytes(path_);
+    EXPECT_EQ(Le32(bytes.data() + 4), 2u);
+    EXPECT_EQ(bytes.size(), headerLength + 2 * 36 + 1);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    // No temporary file is left behind.
+    std::size_t files = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(DbfTableTest, PackNeedsTheTableWithoutSharing) {
+    AddRows({"one"});
+    std::string before = ReadFileBytes(path_);
+    DbfTable t(path_, true, true);
+    t.Delete();
+    std::string marked = ReadFileBytes(path_);
+    EXPECT_EQ(ErrorOf([&] { t.PackTable(); }),
+              "Pack requires full access to file " + path_);
+    EXPECT_EQ(ReadFileBytes(path_), marked);
+}
+
+TEST_F(DbfTableTest, RawAndStringReadsAndCutOnWrite) {
+    DbfTable t(path_, true, true);
+    t.Append();
+    t.PutFieldString("name", "abc");
+    t.PutFieldString("Code", "123456789012");
+    t.Post();
+    EXPECT_EQ(t.GetFieldString("NAME"), "abc");
+    EXPECT_EQ(t.GetFieldRaw("NAME"), "abc       ");
+    EXPECT_EQ(t.GetFieldString("CODE"), "12345");
+    EXPECT_EQ(t.GetFieldString("NOTE"), "");
+    EXPECT_EQ(ErrorOf([&] { t.GetFieldString("MISSING"); }),
+              "There is no field name " + path_ + "->MISSING");
+    EXPECT_EQ(ErrorOf([&] { t.PutFieldString("NAME", "x"); }),
+              "Dataset not in edit or insert mode");
+}
+
+TEST_F(DbfTableTest, EditOnAnEmptyTableAppends) {
+    DbfTable t(path_, true, true);
+    ASSERT_TRUE(t.Eof());
+    t.Edit();
+    EXPECT_EQ(t.CurrentMode(), DbfTable::Mode::Append);
+    t.PutFieldString("NAME", "first");
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 1u);
+    t.Edit();
+    t.PutFieldString("NAME", "changed");
+    t.Post();
+    EXPECT_EQ(Names(t), std::vector<std::string>{"changed"});
+}
+
+TEST_F(DbfTableTest, ReadOnlyTableRefusesChanges) {
+    AddRows({"one"});
+    DbfTable t(path_, true, false);
+    EXPECT_EQ(ErrorOf([&] { t.Edit(); }), "Cannot modify a read-only dataset");
+    EXPECT_EQ(ErrorOf([&] { t.Append(); }), "Cannot modify a read-only dataset");
+}
+
+TEST_F(DbfTableTest, NavigationFlags) {
+    AddRows({"one", "two", "three"});
+    DbfTable t(path_, true, true);
+    t.Go(2);
+    t.Delete();
+    t.GotoTop();
+    EXPECT_EQ(t.RecNo(), 1u);
+    EXPECT_FALSE(t.Bof());
+    t.Prior();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.RecNo(), 1u) << "stays on the first record";
+    t.Next();
+    EXPECT_EQ(t.RecNo(), 3u) << "the deleted record is skipped";
+    t.Next();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.GetFieldString("NAME"), "") << "the phantom record reads blank";
+    t.Prior();
+    EXPECT_EQ(t.RecNo(), 3u);
+    t.GotoBottom();
+    EXPECT_EQ(t.RecNo(), 3u);
+    t.Go(2);
+    EXPECT_EQ(t.RecNo(), 3u) << "go lands on the next visible record";
+    EXPECT_EQ(ErrorOf([&] { t.Go(9); }), "Record number 9 is not in table " + path_);
+    EXPECT_EQ(ErrorOf([&] { t.Go(0); }), "Record number 0 is not in table " + path_);
+}
+
+TEST_F(DbfTableTest, SearchFieldFindsContainedText) {
+    DbfTable t(path_, true, true);
+    for (const char* code : {"99999", "01234"}) {
+        t.Append();
+        t.PutFieldString("CODE", code);
+        t.PutFieldString("NOTE", std::string("note ") + code);
+        t.Post();
+    }
+    t.Append();
+    t.PutFieldString("NOTE", "0123456789");
+    t.Post();
+
+    std::uint32_t start = 0;
+    EXPECT_TRUE(t.SearchField("12345", 3, 0, start));
+    EXPECT_EQ(start, 3u) << "containment, not equality";
+    EXPECT_EQ(t.RecNo(), 3u);
+
+    start = 0;
+    EXPECT_TRUE(t.SearchField("NOTE 0", 0, 0, start)) << "any column, any case";
+    EXPECT_EQ(start, 2u);
+    EXPECT_TRUE(t.SearchField("0123", 0, 0, start)) << "continues after the start record";
+    EXPECT_EQ(start, 3u);
+
+    t.Go(1);
+    start = 0;
+    EXPECT_FALSE(t.SearchField("123456", 2, 0, start)) << "longer than the column";
+    EXPECT_FALSE(t.SearchField("0123456789", 0, 2, start)) << "beyond the last record";
+    EXPECT_EQ(t.RecNo(), 1u) << "back where it stood";
+}
+
+TEST_F(DbfTableTest, ReadAheadScanSeesWhatAPlainScanSees) {
+    // Enough rows for several read-ahead blocks, written in one go.
+    std::string bytes = ReadFileBytes(path_);
+    bytes.pop_back();
+    const std::uint32_t rows = 20000;
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        std::string rec(36, ' ');
+        if (i % 7 == 0) rec[0] = '*';
+        std::string code = std::to_string(i);
+        rec.replace(11, code.size(), code);
+        bytes += rec;
+    }
+    bytes += '\x1A';
+    PutLe32(bytes.data() + 4, rows);
+    WriteFileBytes(path_, bytes);
+
+    DbfTable plain(path_, true, false), ahead(path_, true, false);
+    ahead.SetReadAhead(true);
+    plain.GotoTop();
+    ahead.GotoTop();
+    std::size_t seen = 0;
+    for (; !plain.Eof(); plain.Next(), ahead.Next(), ++seen) {
+        ASSERT_FALSE(ahead.Eof());
+        ASSERT_EQ(plain.RecNo(), ahead.RecNo());
+        ASSERT_EQ(plain.GetFieldString("CODE"), ahead.GetFieldString(2));
+    }
+    EXPECT_TRUE(ahead.Eof());
+    EXPECT_EQ(seen, rows - 2858u);
+}
+
+TEST_F(DbfTableTest, AcceptedAndRefusedVersionBytes) {
+    std::string bytes = ReadFileBytes(path_);
+    for (int v : {0x03, 0x04, 0x83, 0x8B, 0xF5}) {
+        bytes[0] = char(v);
+        WriteFileBytes(path_, bytes);
+        EXPECT_NO_THROW(DbfTable(path_, true, false)) << v;
+    }
+    for (int v : {0x00, 0x02, 0x05, 0xFF}) {
+        bytes[0] = char(v);
+        WriteFileBytes(path_, bytes);
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }),
+                  "Table Header for " + path_ + " is invalid")
+            << v;
+    }
+}
+
+TEST_F(DbfTableTest, DamagedFilesGiveTheirErrors) {
+    AddRows({"one", "two"});
+    const std::string good = ReadFileBytes(path_);
+    const std::string readError = "Error on Read of file " + path_;
+    const std::string invalid = "Table Header for " + path_ + " is invalid";
+
+    auto with = [&](std::size_t at, std::string patch) {
+        std::string b = good;
+        b.replace(at, patch.size(), patch);
+        return b;
+    };
+    std::string bigCount = with(4, std::string("\x10\x27\0\0", 4));  // 10000 records
+    std::string bigHeader = with(8, std::string("\xFF\x7F", 2));
+    std::string tinyHeader = with(8, std::string("\x21\0", 2));
+    std::string shortRecord = with(10, std::string("\x05\0", 2));  // columns do not fit
+    std::string zeroRecord = with(10, std::string("\0\0", 2));
+    std::string encrypted = with(15, "\x01");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"zero-length file", "", readError},
+        {"truncated header", good.substr(0, 20), readError},
+        {"descriptors cut off", good.substr(0, 60), readError},
+        {"header length beyond the file", bigHeader, readError},
+        {"header length without columns", tinyHeader, invalid},
+        {"record length smaller than the columns", shortRecord, invalid},
+        {"record length zero", zeroRecord, invalid},
+        {"encrypted", encrypted, "No Password for encrypted file " + path_},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(path_, c.bytes);
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }), c.error) << c.what;
+    }
+
+    // A count beyond the file opens, and fails where the records run out.
+    WriteFileBytes(path_, bigCount);
+    DbfTable t(path_, true, false);
+    EXPECT_EQ(t.RecordCount(), 10000u);
+    t.Next();
+    EXPECT_EQ(t.RecNo(), 2u);
+    EXPECT_EQ(ErrorOf([&] { t.Next(); }), readError);
+
+    EXPECT_EQ(ErrorOf([&] { DbfTable(dir_.File("none.dbf"), true, false); }),
+              "File " + dir_.File("none.dbf") + " could not be found");
+}
+
+TEST_F(DbfTableTest, FileNameCaseIsForgiven) {
+    AddRows({"one"});
+    std::filesystem::rename(path_, dir_.File("UPPER.DBF"));
+    DbfTable t(dir_.File("upper.dbf"), true, false);
+    EXPECT_EQ(t.GetFieldString("NAME"), "one");
+}
+
+}  // namespace
+}  // namespace rvm::dbf

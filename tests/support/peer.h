@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace rvm::test {
+
+// A child process with a pipe to its stdin and one from its stdout.
+class Peer {
+public:
+    explicit Peer(const std::vector<std::string>& argv);
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // One line of the child's output without its newline; empty at the end.
+    std::string ReadLine();
+    // Closes the child's stdin (the peers then let go) and waits for it.
+    int Finish();
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+};
+
+// Runs a program to its end; returns its exit code.
+int RunProgram(const std::vector<std::string>& argv);
+
+}  // namespace rvm::test

@@ -1,0 +1,40 @@
+#include "support/tables.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table_creator.h"
+#include "support/tempdir.h"
+
+namespace rvm::test {
+
+void CreateTable(const std::string& path, const std::vector<std::string>& specs) {
+    std::filesystem::path p(path);
+    dbf::DbfDataSet ds;
+    ds.SetDatabaseName(p.parent_path().string());
+    ds.SetTableName(p.filename().string());
+    dbf::DbfTableCreator creator;
+    creator.TargetDataSet = &ds;
+    creator.CreateFields = specs;
+    if (!creator.CreateTable()) throw std::runtime_error("table not created: " + path);
+    ds.Close();
+}
+
+int RunPython(const std::string& script, std::string& output) {
+    TempDir dir;
+    std::string file = dir.File("script.py");
+    WriteFileBytes(file, script);
+    std::string cmd = "/usr/bin/python3 " + file + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return -1;
+    output.clear();
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    int status = pclose(pipe);
+    return WEXITSTATUS(status);
+}
+
+}  // namespace rvm::test
