@@ -182,8 +182,12 @@ std::uint32_t TableFile::AppendRecord(const char* record) {
         file_.WriteAt(RecordOffset(n), bytes.data(), bytes.size());
         header_.recordCount = n;
         StampHeader(true);
-        file_.Sync();
+        // Other openers see the new record as soon as it is written; the
+        // flush to disk is for durability only and need not hold the lock.
+        // Holding it through the flush would let one busy appender keep a
+        // polling one out past its time-out.
         UnlockRegion(DefaultLockProtocol::kAppendByte);
+        file_.Sync();
         return n;
     } catch (...) {
         UnlockRegion(DefaultLockProtocol::kAppendByte);

@@ -1,0 +1,319 @@
+// DbfDataSet: states and hooks, navigation, the field-object view and the
+// by-name operations, locate, copy and counting.
+
+#include <gtest/gtest.h>
+
+#include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table.h"
+#include "core/error.h"
+#include "core/text/cp1251.h"
+#include "support/tables.h"
+#include "support/tempdir.h"
+
+namespace rvm::dbf {
+namespace {
+
+using test::CreateTable;
+using test::TempDir;
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateTable(dir_.File("people.dbf"), {"NAME;C;10;0", "CODE;C;5;0", "EXPORTED;C;1;0"});
+        ds_.SetDatabaseName(dir_.Path().string());
+        ds_.SetTableName("people.dbf");
+    }
+
+    void Add(const char* name, const char* code = "") {
+        ds_.Insert();
+        ds_.SetFieldText("NAME", name);
+        ds_.SetFieldText("CODE", code);
+        ds_.Post();
+    }
+
+    std::vector<std::string> Names() {
+        std::vector<std::string> out;
+        for (ds_.First(); !ds_.Eof(); ds_.Next()) {
+            out.push_back(ds_.FieldText("NAME"));
+            if (out.size() > 100) break;
+        }
+        return out;
+    }
+
+    TempDir dir_;
+    DbfDataSet ds_;
+};
+
+TEST_F(DataSetTest, OpeningRules) {
+    DbfDataSet ds;
+    EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Table name missing");
+    ds.SetDatabaseName(dir_.Path().string());
+    ds.SetTableName("missing");
+    EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Cannot find file " + dir_.File("missing.DBF"));
+    EXPECT_FALSE(ds.Active());
+
+    ds_.Open();
+    ds_.Open();  // a second open does nothing
+    EXPECT_EQ(ds_.State(), DataSetState::Browse);
+    EXPECT_TRUE(ds_.IsEmpty());
+    EXPECT_TRUE(ds_.Bof() && ds_.Eof());
+    EXPECT_EQ(ErrorOf([&] { ds_.SetTableName("other"); }),
+              "Cannot perform this operation on an open dataset");
+    ds_.Close();
+    EXPECT_EQ(ds_.State(), DataSetState::Inactive);
+}
+
+TEST_F(DataSetTest, HooksAndStatesAroundInsertEditPostCancel) {
+    std::vector<std::string> calls;
+    auto log = [&](const char* name) {
+        return [&calls, name](DbfDataSet& ds) {
+            calls.push_back(std::string(name) + ":" +
+                            std::to_string(static_cast<int>(ds.State())));
+        };
+    };
+    ds_.BeforeInsert = log("BeforeInsert");
+    ds_.OnNewRecord = log("OnNewRecord");
+    ds_.AfterInsert = log("AfterInsert");
+    ds_.BeforeEdit = log("BeforeEdit");
+    ds_.BeforePost = log("BeforePost");
+    ds_.AfterPost = log("AfterPost");
+    ds_.AfterDelete = log("AfterDelete");
+    ds_.Open();
+
+    Add("anna");
+    EXPECT_EQ(calls, (std::vector<std::string>{"BeforeInsert:1", "OnNewRecord:3", "AfterInsert:3",
+                                               "BeforePost:3", "AfterPost:1"}));
+    calls.clear();
+
+    ds_.Edit();
+    EXPECT_EQ(ds_.State(), DataSetState::Edit);
+    ds_.SetFieldText("NAME", "anna-maria");  // cut to 10
+    ds_.Cancel();
+    EXPECT_EQ(ds_.FieldText("NAME"), "anna");
+    ds_.Edit();
+    ds_.SetFieldText("NAME", "anna-maria");
+    ds_.Post();
+    EXPECT_EQ(ds_.FieldText("NAME"), "anna-maria");
+    EXPECT_EQ(calls, (std::vector<std::string>{"BeforeEdit:1", "BeforeEdit:1", "BeforePost:2",
+                                               "AfterPost:1"}));
+
+    // A BeforePost hook that throws keeps the record in editing.
+    ds_.BeforePost = [](DbfDataSet&) { throw SilentAbort(); };
+    ds_.Edit();
+    ds_.SetFieldText("NAME", "bob");
+    EXPECT_THROW(ds_.Post(), SilentAbort);
+    EXPECT_EQ(ds_.State(), DataSetState::Edit);
+    ds_.Cancel();
+    EXPECT_EQ(ds_.FieldText("NAME"), "anna-maria");
+}
+
+TEST_F(DataSetTest, InsertAppendsAtTheEndAndCancelReturns) {
+    ds_.Open();
+    Add("a");
+    Add("b");
+    ds_.First();
+    ds_.Insert();
+    EXPECT_EQ(ds_.RecNo(), 3u) << "the number the new record will get";
+    ds_.SetFieldText("NAME", "c");
+    ds_.Cancel();
+    EXPECT_EQ(ds_.RecNo(), 1u);
+    EXPECT_EQ(ds_.FieldText("NAME"), "a");
+    ds_.Insert();
+    ds_.SetFieldText("NAME", "c");
+    ds_.Post();
+    EXPECT_EQ(ds_.RecNo(), 3u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(DataSetTest, NavigationFlags) {
+    ds_.Open();
+    for (const char* n : {"a", "b", "c"}) Add(n);
+    ds_.First();
+    EXPECT_TRUE(ds_.Bof());
+    ds_.Prior();
+    EXPECT_TRUE(ds_.Bof());
+    EXPECT_EQ(ds_.RecNo(), 1u);
+    ds_.Next();
+    EXPECT_FALSE(ds_.Bof());
+    ds_.Last();
+    EXPECT_TRUE(ds_.Eof());
+    ds_.Next();
+    EXPECT_TRUE(ds_.Eof());
+    EXPECT_EQ(ds_.RecNo(), 3u) << "stays on the last record";
+    auto mark = ds_.GetBookmark();
+    ds_.First();
+    ds_.GotoBookmark(mark);
+    EXPECT_EQ(ds_.FieldText("NAME"), "c");
+}
+
+TEST_F(DataSetTest, DeleteMovesOnAndCountsFollowTheSettings) {
+    ds_.Open();
+    for (const char* n : {"a", "b", "c"}) Add(n);
+    ds_.SetRecNo(2);
+    ds_.Delete();
+    EXPECT_EQ(ds_.FieldText("NAME"), "c") << "to the next record";
+    ds_.Delete();
+    EXPECT_EQ(ds_.FieldText("NAME"), "a") << "the last one deleted: to the previous";
+    EXPECT_EQ(ds_.RecordCount(), 3u) << "header count, deleted included";
+    ds_.SetExactCount(true);
+    EXPECT_EQ(ds_.RecordCount(), 1u);
+    ds_.Close();
+    ds_.SetUseDeleted(true);
+    ds_.Open();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ds_.RecordCount(), 3u);
+    ds_.First();
+    ds_.Delete();
+    ds_.Close();
+    ds_.SetUseDeleted(false);
+    ds_.Open();
+    EXPECT_TRUE(ds_.IsEmpty());
+    EXPECT_EQ(ErrorOf([&] { ds_.Delete(); }), "Cannot perform this operation on an empty dataset");
+}
+
+TEST_F(DataSetTest, ByNameOperations) {
+    ds_.Open();
+    Add("abc", "12");
+    const std::string path = dir_.File("people.dbf");
+    EXPECT_EQ(ds_.GetFieldRaw("name"), "abc       ");
+    EXPECT_EQ(ds_.GetFieldString("Name"), "abc");
+    EXPECT_EQ(ds_.GetFieldString("exported"), "");
+    EXPECT_EQ(ErrorOf([&] { ds_.PutFieldString("NAME", "x"); }),
+              "Dataset not in edit or insert mode");
+    // Raw writes need no editing state and stay in the buffer.
+    ds_.PutFieldRaw("NAME", "zzz");
+    EXPECT_EQ(ds_.GetFieldString("NAME"), "zzz");
+    ds_.Refresh();
+    EXPECT_EQ(ds_.GetFieldString("NAME"), "abc");
+    ds_.Edit();
+    ds_.PutFieldString("CODE", "1234567");
+    ds_.Post();
+    EXPECT_EQ(ds_.GetFieldString("CODE"), "12345");
+    for (auto op : std::vector<std::function<void()>>{
+             [&] { ds_.GetFieldRaw("NOPE"); }, [&] { ds_.GetFieldString("NOPE"); },
+             [&] { ds_.PutFieldRaw("NOPE", ""); }, [&] { ds_.PutFieldString("NOPE", ""); }})
+        EXPECT_EQ(ErrorOf(op), "There is no field name " + path + "->NOPE");
+}
+
+TEST_F(DataSetTest, TranslateAsciiOnlyTouchesTheFieldView) {
+    ds_.SetTranslateASCII(true);
+    ds_.Open();
+    ds_.Insert();
+    std::string ansi = Utf8ToCp1251("Тест");
+    ds_.SetFieldText("NAME", ansi);
+    ds_.Post();
+    EXPECT_EQ(ds_.GetFieldString("NAME"), "\x92\xA5\xE1\xE2") << "stored in the OEM code page";
+    EXPECT_EQ(ds_.FieldText("NAME"), ansi);
+}
+
+TEST_F(DataSetTest, LocateNextAndLocate) {
+    ds_.Open();
+    for (const char* n : {"petrov", "ivanov", "petkov", "PETROVA"}) Add(n, "1");
+    ds_.First();
+    EXPECT_TRUE(ds_.LocateNext("NAME", {"pet"}, -1, {false, true}));
+    EXPECT_EQ(ds_.RecNo(), 3u) << "after the current record, prefix match";
+    EXPECT_FALSE(ds_.LocateNext("NAME", {"pet"}, -1, {false, true}));
+    EXPECT_EQ(ds_.RecNo(), 3u) << "stays when nothing is found";
+    EXPECT_TRUE(ds_.LocateNext("NAME", {"pet"}, -1, {true, true}));
+    EXPECT_EQ(ds_.RecNo(), 4u) << "case-insensitive";
+    EXPECT_TRUE(ds_.Locate("name;code", {"ivanov", "1"}, {}));
+    EXPECT_EQ(ds_.RecNo(), 2u);
+    EXPECT_FALSE(ds_.Locate("NAME;CODE", {"ivan", "1"}, {})) << "exact without the option";
+    EXPECT_TRUE(ds_.Locate("NAME", {"petrova"}, {true, false}));
+    EXPECT_EQ(ds_.RecNo(), 4u);
+    // The value is compared as the column would hold it: cut to its width.
+    Add("zed", "12345");
+    EXPECT_TRUE(ds_.Locate("CODE", {"1234567"}, {}));
+    EXPECT_EQ(ds_.RecNo(), 5u);
+}
+
+TEST_F(DataSetTest, CopyRecordFromAppendsALiveCopy) {
+    ds_.Open();
+    Add("a", "1");
+    Add("b", "2");
+    ds_.First();
+    ds_.CopyRecordFrom(ds_);
+    EXPECT_EQ(ds_.RecNo(), 3u);
+    EXPECT_EQ(ds_.FieldText("NAME"), "a");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "a"}));
+
+    // Another data set on the same file sees the new row after refreshing.
+    DbfDataSet other;
+    other.SetDatabaseName(dir_.Path().string());
+    other.SetTableName("people.dbf");
+    other.Open();
+    other.Last();
+    ds_.SetRecNo(2);
+    other.CopyRecordFrom(ds_);
+    EXPECT_EQ(other.RecNo(), 4u);
+    EXPECT_EQ(ds_.RecordCount(), 4u);
+
+    ds_.Edit();
+    EXPECT_EQ(ErrorOf([&] { ds_.CopyRecordFrom(ds_); }), "Dataset not in browse mode");
+    ds_.Cancel();
+}
+
+TEST_F(DataSetTest, NotificationsAndHeldUpdates) {
+    ds_.Open();
+    std::vector<DataChange::Kind> seen;
+    int id = ds_.AddListener([&](const DataChange& c) { seen.push_back(c.kind); });
+    Add("a");
+    using K = DataChange::Kind;
+    EXPECT_EQ(seen, (std::vector<K>{K::StateChanged, K::RecordMoved, K::FieldChanged,
+                                    K::FieldChanged, K::StateChanged}));
+    seen.clear();
+    ds_.DisableControls();
+    Add("b");
+    ds_.First();
+    EXPECT_TRUE(seen.empty());
+    ds_.EnableControls();
+    EXPECT_EQ(seen, std::vector<K>{K::DataSetChanged});
+    ds_.RemoveListener(id);
+    ds_.Next();
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(DataSetTest, CalculatedFields) {
+    ds_.AddCalculatedField("FLAG", 3);
+    ds_.OnCalcFields = [](DbfDataSet& ds) {
+        std::string code = ds.GetFieldString("CODE");
+        ds.SetCalculatedValue("Flag", code == "0" ? "EGN" : code == "2" ? "LNC" : "");
+    };
+    ds_.Open();
+    Add("a", "0");
+    Add("b", "2");
+    Add("c", "9");
+    ds_.First();
+    EXPECT_EQ(ds_.FieldText("FLAG"), "EGN");
+    ds_.Next();
+    EXPECT_EQ(ds_.FieldText("flag"), "LNC");
+    ds_.Next();
+    EXPECT_EQ(ds_.FieldText("FLAG"), "");
+    EXPECT_EQ(ds_.FieldCount(), 4);
+    ds_.Edit();
+    EXPECT_EQ(ErrorOf([&] { ds_.SetFieldText("FLAG", "x"); }), "Field 'FLAG' cannot be modified");
+    ds_.Cancel();
+}
+
+TEST_F(DataSetTest, ReadOnlyDataSet) {
+    ds_.Open();
+    Add("a");
+    ds_.Close();
+    ds_.SetReadOnly(true);
+    ds_.Open();
+    for (auto op : std::vector<std::function<void()>>{
+             [&] { ds_.Edit(); }, [&] { ds_.Insert(); }, [&] { ds_.Delete(); }})
+        EXPECT_EQ(ErrorOf(op), "Cannot modify a read-only dataset");
+}
+
+}  // namespace
+}  // namespace rvm::dbf

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/dbf/dbf_table.h"
+#include "core/text/cp1251.h"
+#include "support/tables.h"
+#include "support/tempdir.h"
+
+namespace rvm {
+namespace {
+
+int RunTool(const std::string& args, std::string& out) {
+    FILE* pipe = popen((std::string(RVM_TOOL) + " " + args + " 2>&1").c_str(), "r");
+    out.clear();
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    return WEXITSTATUS(pclose(pipe));
+}
+
+TEST(DbfTool, InfoAndDump) {
+    test::TempDir dir;
+    std::string path = dir.File("t.dbf");
+    test::CreateTable(path, {"NAME;C;12;0", "NOTE;C;8;0"});
+    {
+        dbf::DbfTable t(path, true, true);
+        for (auto [name, note] : {std::pair{"Иван", "a,b"}, {"gone", ""}, {"Ана \"Ти\"", "x"}}) {
+            t.Append();
+            t.PutFieldString("NAME", Utf8ToCp1251(name));
+            t.PutFieldString("NOTE", note);
+            t.Post();
+        }
+        t.Go(2);
+        t.Delete();
+    }
+    std::string out;
+    ASSERT_EQ(RunTool("dbf dump " + path, out), 0) << out;
+    EXPECT_EQ(out,
+              "DELETED,NAME,NOTE\n"
+              ",Иван,\"a,b\"\n"
+              "*,gone,\n"
+              ",\"Ана \"\"Ти\"\"\",x\n");
+
+    ASSERT_EQ(RunTool("dbf info " + path, out), 0) << out;
+    EXPECT_NE(out.find("version: 0x03\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("records: 3\n"), std::string::npos);
+    EXPECT_NE(out.find("header length: 97\n"), std::string::npos);
+    EXPECT_NE(out.find("record length: 21\n"), std::string::npos);
+    EXPECT_NE(out.find("  NOTE       C     8 0\n"), std::string::npos);
+
+    EXPECT_EQ(RunTool("dbf info " + dir.File("none.dbf"), out), 2);
+    EXPECT_EQ(out, "rvmtool: File " + dir.File("none.dbf") + " could not be found\n");
+    EXPECT_EQ(RunTool("dbf", out), 2);
+}
+
+}  // namespace
+}  // namespace rvm
