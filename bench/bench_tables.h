@@ -52,7 +52,7 @@ inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool hal
             rec.replace(offsets.at(col), v.size(), v);
         };
         char egn[16];
-        std::snprintf(egn, sizeof egn, "%010u", 7000000000u + i);
+        std::snprintf(egn, sizeof egn, "%010llu", 7000000000ull + i);
         put("F1", "01");
         put("F2", "0");
         put("F3", "1");

@@ -10,5 +10,6 @@ namespace rvm::tool {
 using Args = std::vector<std::string>;
 
 int DbfCommand(const Args& args);
+int ClassifiersCommand(const Args& args);
 
 }  // namespace rvm::tool

@@ -78,8 +78,9 @@ TEST_F(SharingTest, ExclusiveOpeningFailsWhileAnotherProcessHoldsTheTable) {
                   }),
                   denied_)
             << mode;
-        if (std::string(mode) == "exclusive")
+        if (std::string(mode) == "exclusive") {
             EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }), denied_);
+        }
         EXPECT_EQ(peer.Finish(), 0);
     }
     DbfTable t(path_, false, true);

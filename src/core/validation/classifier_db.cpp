@@ -1,0 +1,121 @@
+#include "core/validation/classifier_db.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/error.h"
+
+namespace rvm {
+
+namespace {
+
+// The statements as the program has always sent them; the code is only ever
+// bound to "x", never written into the text.
+const char* const kQueryText[] = {
+    "select nkpd_id,naimenovanie from nkpd2006 where nkpd_id=:x",
+    "select ekatte,type,name,obstina,oblast from ekatte1 where ekatte=:x",
+    "select nkid_id_text,opisanie from Contracts_nkid where nkid_id_text=:x",
+};
+
+// Leaves a statement reset however the lookup ends, so that no read
+// transaction stays open between lookups.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
+    ~ResetOnExit() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+}  // namespace
+
+ClassifierDb::ClassifierDb(std::string path) : path_(std::move(path)) {}
+
+ClassifierDb::~ClassifierDb() { Close(); }
+
+std::string ClassifierDb::PathIn(const AppFolders& folders) {
+    return folders.DataDir() + "NKPD2006.db";
+}
+
+void ClassifierDb::Close() {
+    for (auto& statement : statements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+void ClassifierDb::Fail(const std::string& detail) {
+    Close();
+    throw Error("Cannot read the classifier database " + path_ + ": " + detail);
+}
+
+void ClassifierDb::Open() {
+    if (db_) return;
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) Fail(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+}
+
+std::vector<std::string> ClassifierDb::RunQuery(Query query, std::string_view code, int columns) {
+    // A connection keeps reading a file that has been deleted under it; a
+    // removed database must fail the lookup as it would have on a fresh open.
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) Fail("the file does not exist");
+
+    Open();
+    sqlite3_stmt*& statement = statements_[query];
+    if (!statement &&
+        sqlite3_prepare_v2(db_, kQueryText[query], -1, &statement, nullptr) != SQLITE_OK) {
+        statement = nullptr;
+        Fail(sqlite3_errmsg(db_));
+    }
+
+    std::vector<std::string> row(columns);
+    std::string error;
+    {
+        ResetOnExit reset(statement);
+        const std::string utf8Code = Cp1251ToUtf8(code);
+        const int x = sqlite3_bind_parameter_index(statement, ":x");
+        int rc = sqlite3_bind_text(statement, x, utf8Code.data(), static_cast<int>(utf8Code.size()),
+                                   SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                if (text)
+                    row[i] = Utf8ToCp1251(std::string_view(
+                        text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
+            }
+        } else if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+        }
+    }
+    // Only now that the statement is reset may a failure drop the connection.
+    if (!error.empty()) Fail(error);
+    return row;
+}
+
+Cp1251 ClassifierDb::LookupNkpd(std::string_view code) {
+    auto row = RunQuery(kNkpd, code, 2);
+    return row[0].size() == 8 ? row[1] : Cp1251();
+}
+
+Cp1251 ClassifierDb::LookupEkatte(std::string_view code) {
+    auto row = RunQuery(kEkatte, code, 5);
+    if (code == "00000") return row[2];
+    if (row[2].empty()) return {};
+    return row[1] + row[2] + Utf8ToCp1251(",общ.") + row[3] + Utf8ToCp1251(",обл.") + row[4];
+}
+
+Cp1251 ClassifierDb::LookupKid(std::string_view code) { return RunQuery(kKid, code, 2)[1]; }
+
+}  // namespace rvm
