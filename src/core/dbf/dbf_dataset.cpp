@@ -66,22 +66,36 @@ void DbfDataSet::SetReadOnly(bool on) {
 
 std::string DbfDataSet::Path() const { return TablePath(databaseName_, tableName_); }
 
+void DbfDataSet::ChangeFilter(const std::function<void()>& change) {
+    const std::string filter = filter_;
+    const bool filtered = filtered_;
+    const FilterOptions options = filterOptions_;
+    change();
+    if (!Active()) return;
+    try {
+        ApplyFilter();
+    } catch (...) {
+        filter_ = filter;
+        filtered_ = filtered;
+        filterOptions_ = options;
+        ApplyFilter();
+        throw;
+    }
+}
+
 void DbfDataSet::SetFilter(const std::string& expression) {
     if (expression == filter_) return;
-    filter_ = expression;
-    if (Active() && filtered_) ApplyFilter();
+    ChangeFilter([&] { filter_ = expression; });
 }
 
 void DbfDataSet::SetFiltered(bool on) {
     if (on == filtered_) return;
-    filtered_ = on;
-    if (Active()) ApplyFilter();
+    ChangeFilter([&] { filtered_ = on; });
 }
 
 void DbfDataSet::SetFilterOptions(FilterOptions options) {
     if (options == filterOptions_) return;
-    filterOptions_ = options;
-    if (Active() && filtered_) ApplyFilter();
+    ChangeFilter([&] { filterOptions_ = options; });
 }
 
 void DbfDataSet::AddCalculatedField(const std::string& name, std::uint32_t width) {
@@ -93,15 +107,49 @@ void DbfDataSet::AddCalculatedField(const std::string& name, std::uint32_t width
     calculated_.push_back(f);
 }
 
-// ---- filter seams ----------------------------------------------------------
+// ---- filter ----------------------------------------------------------------
 
-bool DbfDataSet::PassesFilter(std::uint32_t, const char*) const { return true; }
-
-void DbfDataSet::ApplyFilter() {
-    if (Active()) First();
+bool DbfDataSet::PassesFilter(std::uint32_t n, const char* record) const {
+    if (!filterActive_) return true;
+    if (n >= filterSet_.size()) filterSet_.resize(std::size_t(n) + 1, 2);
+    // A record another program appended after the filter was applied.
+    if (filterSet_[n] == 2)
+        filterSet_[n] = record[0] == kLiveFlag &&
+                        filterExpression_.EvaluateBool(
+                            std::string_view(record, file_->RecordLength()));
+    return filterSet_[n] == 1;
 }
 
-void DbfDataSet::RecordWritten(std::uint32_t, const char*) {}
+void DbfDataSet::ApplyFilter() {
+    if (!Active()) return;
+    CheckBrowseMode();
+    if (filtered_ && !filter_.empty()) {
+        ExprOptions options{filterOptions_.caseInsensitive, !filterOptions_.noPartialCompare};
+        if (filterExpression_.Empty() || filterExpression_.Source() != filter_ ||
+            !(filterExpression_.Options() == options))
+            filterExpression_ = Expression::CompileFilter(filter_, file_->Fields(), options);
+        file_->RefreshHeader();
+        const std::uint32_t count = file_->RecordCount();
+        std::vector<char> set(std::size_t(count) + 1, 0);
+        std::string record(buffer_.size(), ' ');
+        for (std::uint32_t n = 1; n <= count && file_->ReadRecord(n, record.data()); ++n)
+            set[n] = record[0] == kLiveFlag &&
+                     filterExpression_.EvaluateBool(std::string_view(record.data(), file_->RecordLength()));
+        filterSet_ = std::move(set);
+        filterActive_ = true;
+    } else {
+        filterActive_ = false;
+        filterSet_.clear();
+    }
+    First();
+}
+
+void DbfDataSet::RecordWritten(std::uint32_t n, const char* record) {
+    if (!filterActive_) return;
+    if (n >= filterSet_.size()) filterSet_.resize(std::size_t(n) + 1, 2);
+    filterSet_[n] = record[0] == kLiveFlag &&
+                    filterExpression_.EvaluateBool(std::string_view(record, file_->RecordLength()));
+}
 
 // ---- notifications -------------------------------------------------------
 
@@ -379,7 +427,10 @@ void DbfDataSet::Post() {
     modified_ = false;
     bof_ = eof_ = false;
     SetState(DataSetState::Browse);
-    CalcFields();
+    if (!Visible(recNo_, buffer_.data()))
+        MoveOffRecord(recNo_);
+    else
+        CalcFields();
     CallHook(AfterPost);
 }
 
@@ -434,18 +485,18 @@ void DbfDataSet::Delete() {
     RecordWritten(n, buffer_.data());
     modified_ = false;
     SetState(DataSetState::Browse);
+    MoveOffRecord(n);
+    CallHook(AfterDelete);
+}
 
+void DbfDataSet::MoveOffRecord(std::uint32_t n) {
     std::string record(buffer_.size(), ' ');
     std::uint32_t next = Seek(n + 1, +1, record.data());
     if (next == 0 && n > 1) next = Seek(n - 1, -1, record.data());
-    if (next == 0) {
-        StandOnNothing();
-    } else {
-        buffer_ = record;
-        bof_ = eof_ = false;
-        StandOn(next);
-    }
-    CallHook(AfterDelete);
+    if (next == 0) return StandOnNothing();
+    buffer_ = record;
+    bof_ = eof_ = false;
+    StandOn(next);
 }
 
 // ---- columns ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dbf/expression.h"
 #include "core/dbf/table_file.h"
 
 namespace rvm::dbf {
@@ -203,10 +204,17 @@ private:
     void CalcFields();
     void CallHook(const Hook& hook);
 
-    // Record filter seams: the filter evaluation hooks in here.
+    // The record filter is evaluated once for every record into a set of
+    // record numbers and then kept current on every write of this data set.
     bool PassesFilter(std::uint32_t n, const char* record) const;
     void ApplyFilter();
     void RecordWritten(std::uint32_t n, const char* record);
+    // Changes a filter property, undoing the change when the filter fails to
+    // apply.
+    void ChangeFilter(const std::function<void()>& change);
+    // After the current record n left the view: to the next visible record,
+    // else the previous one, else nowhere.
+    void MoveOffRecord(std::uint32_t n);
 
     std::string databaseName_;
     std::string tableName_;
@@ -219,6 +227,9 @@ private:
     std::string filter_;
     bool filtered_ = false;
     FilterOptions filterOptions_;
+    Expression filterExpression_;
+    bool filterActive_ = false;
+    mutable std::vector<char> filterSet_;  // by record number: 1 passes, 0 not, 2 not known
 
     std::unique_ptr<TableFile> file_;
     std::vector<DataSetField> fields_;

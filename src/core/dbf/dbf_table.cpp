@@ -1,8 +1,11 @@
 #include "core/dbf/dbf_table.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "core/dbf/expression.h"
 #include "core/dbf/field_codec.h"
+#include "core/dbf/os_file.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -189,15 +192,17 @@ void DbfTable::Append() {
 
 void DbfTable::Post() {
     blockCount_ = 0;
-    if (mode_ == Mode::Edit) {
+    const Mode mode = mode_;
+    if (mode == Mode::Edit) {
         file_->RewriteRecord(recNo_, buffer_.data(), false);
         file_->UnlockRecord(recNo_);
-    } else if (mode_ == Mode::Append) {
+    } else if (mode == Mode::Append) {
         recNo_ = file_->AppendRecord(buffer_.data());
         buffer_[0] = kLiveFlag;
         bof_ = eof_ = false;
     }
     mode_ = Mode::Browse;
+    if (mode != Mode::Browse) RebuildIndexes();
 }
 
 void DbfTable::Cancel() {
@@ -267,8 +272,123 @@ void DbfTable::PackTable() {
     showDeleted_ = false;
     blockCount_ = 0;
     file_->Pack();
+    RebuildIndexes();
     showDeleted_ = savedShowDeleted;
     GotoTop();
+}
+
+// ---- indexes ---------------------------------------------------------------
+
+std::string DbfTable::IndexPath(const std::string& name) const {
+    namespace fs = std::filesystem;
+    fs::path p(name);
+    if (!p.has_parent_path()) p = fs::path(file_->Path()).parent_path() / p;
+    if (!p.has_extension()) p += ".ndx";
+    return p.string();
+}
+
+std::vector<IndexEntry> DbfTable::IndexEntries(const std::string& forCondition,
+                                               const std::string& keyExpression,
+                                               std::size_t& keyLength) const {
+    const auto& fields = file_->Fields();
+    Expression key = Expression::Compile(keyExpression, fields);
+    Expression condition;
+    if (!forCondition.empty()) condition = Expression::CompileFilter(forCondition, fields);
+    if (key.Type() != ExprType::Text)
+        throw Error(Format("Syntax Error in expression \"%s\"", keyExpression));
+    keyLength = key.TextLength();
+    if (keyLength < 1 || keyLength > kMaxIndexKeyLength)
+        throw Error(Format("Syntax Error in expression \"%s\"", keyExpression));
+
+    // Every live record in file order, whatever the cursor's switches say.
+    std::vector<IndexEntry> entries;
+    file_->RefreshHeader();
+    const std::uint32_t len = file_->RecordLength();
+    const std::uint32_t perBlock = std::max<std::uint32_t>(1, std::uint32_t((256 * 1024) / len));
+    std::string block(std::size_t(perBlock) * len, ' ');
+    for (std::uint32_t n = 1; n <= file_->RecordCount();) {
+        std::uint32_t got = file_->ReadRecords(n, perBlock, block.data());
+        for (std::uint32_t i = 0; i < got; ++i) {
+            std::string_view record(block.data() + std::size_t(i) * len, len);
+            if (record[0] != kLiveFlag) continue;
+            if (!condition.Empty() && !condition.EvaluateBool(record)) continue;
+            std::string k = key.EvaluateText(record);
+            while (!k.empty() && k.back() == ' ') k.pop_back();
+            entries.push_back({std::move(k), n + i});
+        }
+        n += got;
+    }
+    return entries;
+}
+
+void DbfTable::CreateIndex(const std::string& indexFile, const std::string& tag,
+                           const std::string& forCondition, const std::string& keyExpression) {
+    CloseIndexes();
+    const std::string path = IndexPath(indexFile);
+    std::filesystem::path p(path);
+    std::string ext = UpperCp1251(p.extension().string());
+    IndexDefinition definition;
+    definition.tagName = ext == ".NTX" || ext == ".NDX" ? p.stem().string() : tag;
+    definition.keyExpression = keyExpression;
+    definition.forCondition = forCondition;
+    auto entries = IndexEntries(forCondition, keyExpression, definition.keyLength);
+    IndexFile::Write(path, definition, std::move(entries));
+}
+
+void DbfTable::OpenIndex(const std::string& indexFiles, const std::string& tag) {
+    CloseIndexes();
+    std::vector<std::string> names;
+    std::string current;
+    char quote = 0;
+    for (char c : indexFiles) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                current += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ',' || c == ';') {
+            names.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    names.push_back(current);
+    std::vector<IndexFile> opened;
+    for (auto& name : names) {
+        while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (name.empty()) continue;
+        opened.push_back(IndexFile::Open(ResolveFileName(IndexPath(name))));
+    }
+    bool found = std::any_of(opened.begin(), opened.end(),
+                             [&](const IndexFile& f) { return f.HasTag(tag); });
+    if (!found) throw Error(Format("Cannot find index tag %s", tag));
+    indexes_ = std::move(opened);
+    file_->SetIndexAttached(true);
+}
+
+int DbfTable::FindKey(const std::string& tag, std::string_view searchText) const {
+    for (const auto& index : indexes_)
+        if (index.HasTag(tag)) return int(index.Find(searchText));
+    return -1;
+}
+
+void DbfTable::CloseIndexes() {
+    indexes_.clear();
+    file_->SetIndexAttached(false);
+}
+
+void DbfTable::RebuildIndexes() {
+    for (auto& index : indexes_) {
+        IndexDefinition definition = index.Definition();
+        auto entries =
+            IndexEntries(definition.forCondition, definition.keyExpression, definition.keyLength);
+        IndexFile::Write(index.Path(), definition, std::move(entries));
+        index = IndexFile::Open(index.Path());
+    }
 }
 
 }  // namespace rvm::dbf

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/dbf/index_file.h"
 #include "core/dbf/table_file.h"
 
 namespace rvm::dbf {
@@ -77,6 +78,21 @@ public:
     // Removes the deleted records; needs a table opened without sharing.
     void PackTable();
 
+    // Builds an index file over the live records for which `forCondition`
+    // holds, keyed by `keyExpression`. A name without folder lies beside the
+    // table, one without extension gets ".ndx"; an ".ntx" or ".ndx" file's tag
+    // is its base name. Nothing stays attached afterwards.
+    void CreateIndex(const std::string& indexFile, const std::string& tag,
+                     const std::string& forCondition, const std::string& keyExpression);
+    // Attaches index files (names separated by ',' or ';', quotes protect
+    // them) and makes the named tag current.
+    void OpenIndex(const std::string& indexFiles, const std::string& tag);
+    // The lowest record number whose key equals `searchText` (trailing
+    // blanks aside, byte by byte, no prefix match); 0 when there is none; -1
+    // when no attached index has that tag. The current record stays.
+    int FindKey(const std::string& tag, std::string_view searchText) const;
+    void CloseIndexes();
+
 private:
     bool Visible(const char* record) const;
     // Reads record n into the buffer, through the read-ahead block when on;
@@ -85,6 +101,12 @@ private:
     void SetEof();
     void CheckWriteMode() const;
     const FieldDef& FieldAt(int fieldNumber) const;
+    std::string IndexPath(const std::string& name) const;
+    std::vector<IndexEntry> IndexEntries(const std::string& forCondition,
+                                         const std::string& keyExpression,
+                                         std::size_t& keyLength) const;
+    // Writes every attached index anew after the table changed under it.
+    void RebuildIndexes();
 
     std::unique_ptr<TableFile> file_;
     std::string buffer_;  // record length + 1 bytes, the last one 0x1A
@@ -98,6 +120,7 @@ private:
     std::string block_;
     std::uint32_t blockFirst_ = 0;
     std::uint32_t blockCount_ = 0;
+    std::vector<IndexFile> indexes_;
 };
 
 }  // namespace rvm::dbf

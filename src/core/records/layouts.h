@@ -5,6 +5,9 @@
 
 namespace rvm {
 
+// The two kinds of notification, each with its own table.
+enum class NotificationKind { Art62, Art123 };
+
 // Column lists ("NAME;T;width;decimals") from which the program's tables
 // are created, in file order.
 const std::vector<std::string>& EmployerFieldSpecs();  // "firms.dbf", 20 columns
