@@ -11,5 +11,6 @@ using Args = std::vector<std::string>;
 
 int DbfCommand(const Args& args);
 int ClassifiersCommand(const Args& args);
+int InitCommand(const Args& args);
 
 }  // namespace rvm::tool

@@ -17,6 +17,7 @@ struct Command {
 const Command kCommands[] = {
     {"dbf", rvm::tool::DbfCommand, "dbf info FILE | dbf dump FILE"},
     {"classifiers", rvm::tool::ClassifiersCommand, "classifiers build OUT.db CSV_FOLDER"},
+    {"init", rvm::tool::InitCommand, "init APPDIR"},
 };
 
 int Usage() {

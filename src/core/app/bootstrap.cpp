@@ -1,0 +1,188 @@
+#include "core/app/bootstrap.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/app/file_ops.h"
+#include "core/app/notification_tables.h"
+#include "core/dbf/dbf_table.h"
+#include "core/dbf/os_file.h"
+#include "core/employers/settings_file.h"
+#include "core/error.h"
+#include "core/records/layouts.h"
+#include "core/text/cp1251.h"
+
+namespace rvm {
+namespace {
+
+std::string AsciiUpper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+// Lines as a Pascal text file reads them: ended by CR LF, LF or CR.
+std::vector<std::string> ReadLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t j = bytes.find_first_of("\r\n", i);
+        if (j == std::string::npos) {
+            lines.push_back(bytes.substr(i));
+            break;
+        }
+        lines.push_back(bytes.substr(i, j - i));
+        i = j + ((bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+// Characters `first` (1-based) to first + count - 1 of the line, as far as it
+// reaches.
+std::string Chars(const std::string& line, std::size_t first, std::size_t count) {
+    return first - 1 < line.size() ? line.substr(first - 1, count) : std::string();
+}
+
+// Renames, and when the backup name is held by an old backup, deletes that
+// backup and renames again. Failures are left for the caller's next rename to
+// notice.
+void RenameOverBackup(const std::string& from, const std::string& to) {
+    if (RenameFile(from, to)) return;
+    DeleteFile(to);
+    RenameFile(from, to);
+}
+
+void UpgradeRegister(const AppFolders& folders, const std::string& registerPath) {
+    const std::string testName = "firms_test.DBF";
+    const std::string testPath = folders.DataDir() + testName;
+    if (FileExists(testPath)) DeleteFile(testPath);
+    CreateEmployerTable(folders, testName);
+    try {
+        dbf::DbfTable old(registerPath, true, false);
+        dbf::DbfTable fresh(testPath, true, true);
+        for (old.GotoTop(); !old.Eof(); old.Next()) {
+            fresh.Append();
+            for (const auto& field : old.Fields())
+                fresh.PutFieldString(field.name, old.GetFieldString(field.name));
+            fresh.PutFieldString("ADDRESSK",
+                                 fresh.GetFieldString("CITY") + " " + fresh.GetFieldString("ADDRESS"));
+            fresh.Post();
+        }
+    } catch (...) {
+        // The register itself is untouched; the half-made copy goes.
+        DeleteFile(testPath);
+        throw;
+    }
+    RenameOverBackup(registerPath, folders.DataDir() + "firms.bak");
+    RenameFile(testPath, folders.DataDir() + EmployerTableName);
+}
+
+}  // namespace
+
+bool RepairSettingsFile(const AppFolders& folders) {
+    const std::string path = dbf::ResolveFileName(folders.AppDir() + SettingsFileName);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    SettingsFile::CheckText(path, bytes);
+
+    const std::vector<std::string> lines = ReadLines(bytes);
+    std::string city, address;
+    for (const auto& line : lines) {
+        if (line.find("BossName") != std::string::npos) return false;
+        const std::string upper = AsciiUpper(line);
+        if (upper.find("CITY=") != std::string::npos) city = Chars(line, 6, 100);
+        if (upper.find("ADDRESS=") != std::string::npos) address = Chars(line, 9, 100);
+    }
+
+    std::string repaired;
+    for (const auto& line : lines) {
+        repaired += line + "\r\n";
+        if (line.find("[Owner]") != std::string::npos) repaired += "BossName=\r\n";
+        if (line.find("[Location]") != std::string::npos)
+            repaired += "AddressK=" + city + " " + address + "\r\nAddress8=\r\n";
+    }
+    const std::string newPath = folders.AppDir() + "qm_new.ini";
+    {
+        std::ofstream out(newPath, std::ios::binary | std::ios::trunc);
+        out.write(repaired.data(), std::streamsize(repaired.size()));
+        out.close();
+        if (!out) {
+            DeleteFile(newPath);
+            throw Error(Format("Could not create file %s", newPath));
+        }
+    }
+    RenameOverBackup(path, folders.AppDir() + "qm.bak");
+    RenameFile(newPath, folders.AppDir() + SettingsFileName);
+    return true;
+}
+
+RegisterState PrepareEmployerRegister(const AppFolders& folders) {
+    const std::string path = folders.DataDir() + EmployerTableName;
+    if (!FileExists(path)) {
+        CreateEmployerTable(folders, EmployerTableName);
+        return RegisterState::Created;
+    }
+    const std::string actual = dbf::ResolveFileName(path);
+    {
+        dbf::DbfTable table(actual, true, false);
+        if (table.FieldNumber("ADDRESS8") != 0) return RegisterState::Current;
+    }
+    UpgradeRegister(folders, actual);
+    return RegisterState::Upgraded;
+}
+
+void RunBootstrap(const AppFolders& folders, const MessageSink& sink,
+                  std::vector<std::string>* log) {
+    auto note = [log](const std::string& line) {
+        if (log) log->push_back(line);
+    };
+
+    if (RepairSettingsFile(folders))
+        note("repaired qm.ini: added BossName, AddressK and Address8 (former file kept as qm.bak)");
+
+    switch (PrepareEmployerRegister(folders)) {
+        case RegisterState::Created:
+            note(std::string("created data/") + EmployerTableName);
+            break;
+        case RegisterState::Upgraded:
+            note(std::string("upgraded data/") + EmployerTableName +
+                 " to 20 columns (former file kept as data/firms.bak)");
+            break;
+        case RegisterState::Current:
+            break;
+    }
+
+    Cp1251 ownerNo, ownerNoFlag;
+    {
+        SettingsFile ini(folders.AppDir() + SettingsFileName);
+        ownerNo = ini.Get("Owner", "OwnerNo");
+        ownerNoFlag = ini.Get("Owner", "OwnerNoFlag");
+    }
+    auto migrated = [&](const char* oldName, const char* newName, const MigrationResult& r) {
+        note(std::string("migrated data/") + oldName + " into data/" + newName + ": " +
+             std::to_string(r.rows) + " rows (former file kept as data/" +
+             Cp1251ToUtf8(r.backupName) + ")");
+    };
+
+    const std::string& dataDir = folders.DataDir();
+    if (!FileExists(dataDir + Art62TableName)) {
+        CreateArt62Table(folders, Art62TableName);
+        note(std::string("created data/") + Art62TableName);
+    }
+    if (FileExists(dataDir + Art62OldTableName))
+        migrated(Art62OldTableName, Art62TableName,
+                 MigrateArt62Table(folders, Art62OldTableName, Art62TableName, ownerNo,
+                                   ownerNoFlag, sink));
+    if (!FileExists(dataDir + Art123TableName)) {
+        CreateArt123Table(folders, Art123TableName);
+        note(std::string("created data/") + Art123TableName);
+    }
+    if (FileExists(dataDir + Art123OldTableName))
+        migrated(Art123OldTableName, Art123TableName,
+                 MigrateArt123Table(folders, Art123OldTableName, Art123TableName, ownerNo,
+                                    ownerNoFlag, sink));
+}
+
+}  // namespace rvm

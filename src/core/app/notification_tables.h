@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/app/globals.h"
+#include "core/app/user_message.h"
+
+namespace rvm {
+
+// Creates an empty Art. 62 (Art. 123) notification table `DataDir` + name.
+// A name given without extension gets ".DBF". A table that cannot be created,
+// also because the data folder is missing, is "Could not create file %s".
+void CreateArt62Table(const AppFolders& folders, const std::string& tableName);
+void CreateArt123Table(const AppFolders& folders, const std::string& tableName);
+// The employer register "firms.dbf" (or another name) with its 20 columns.
+void CreateEmployerTable(const AppFolders& folders, const std::string& tableName);
+
+// Carries the rows of a 2017-layout table over into a 2025-layout table
+// (appended after the rows it already has, with Filename "мигрирани данни")
+// and keeps the old file under the backup name A + "_" + B + "_62_2017.bak"
+// ("_123_2017.bak"), so that it is carried over only once. When that name is
+// taken already, "_2", "_3", ... is added before ".bak".
+//
+// The old file is renamed first and read from its backup name: if it cannot
+// be renamed, nothing is carried over and the error says why; if appending
+// fails half-way, the rows appended so far are removed again and the old file
+// gets its name back. Either way the rows are never carried over twice.
+//
+// Afterwards `sink` is told, caption "Мигриранин данни".
+struct MigrationResult {
+    std::string backupName;  // without folder
+    std::size_t rows = 0;
+};
+MigrationResult MigrateArt62Table(const AppFolders& folders, const std::string& oldName,
+                              const std::string& newName, const std::string& partA,
+                              const std::string& partB, const MessageSink& sink);
+MigrationResult MigrateArt123Table(const AppFolders& folders, const std::string& oldName,
+                               const std::string& newName, const std::string& partA,
+                               const std::string& partB, const MessageSink& sink);
+
+// The Filename value of rows brought over by migration, in Windows-1251.
+const std::string& MigratedRowsFileName();
+
+}  // namespace rvm

@@ -1,0 +1,84 @@
+#include "core/employers/active_employer.h"
+
+#include "core/employers/settings_file.h"
+
+namespace rvm {
+namespace {
+
+Cp1251 Read(const AppFolders& folders, const char* section, const char* key) {
+    return SettingsFile(SettingsPath(folders)).Get(section, key);
+}
+
+std::string TrimBlanks(std::string s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::string SettingsPath(const AppFolders& folders) { return folders.AppDir() + SettingsFileName; }
+
+Cp1251 ActiveEmployerId(const AppFolders& folders) { return Read(folders, "Owner", "OwnerNo"); }
+Cp1251 ActiveEmployerKind(const AppFolders& folders) {
+    return Read(folders, "Owner", "OwnerNoFlag");
+}
+Cp1251 ActiveEmployerName(const AppFolders& folders) {
+    return Read(folders, "Owner", "OwnerName");
+}
+Cp1251 Representative(const AppFolders& folders) { return Read(folders, "Owner", "BossName"); }
+Cp1251 CorrespondenceAddress(const AppFolders& folders) {
+    return Read(folders, "Location", "AddressK");
+}
+Cp1251 Art8Address(const AppFolders& folders) { return Read(folders, "Location", "Address8"); }
+
+AuthorisedPerson AuthorisedPersonForReports(const AppFolders& folders) {
+    SettingsFile ini(SettingsPath(folders));
+    AuthorisedPerson p;
+    p.fullName = ini.Get("Users", "Name1") + " " + ini.Get("Users", "Name2") + " " +
+                 ini.Get("Users", "Name3");
+    p.egn = ini.Get("Users", "Egn");
+    p.identityCardNo = ini.Get("Users", "IdentityCardNo");
+    p.identityCardDate = ini.Get("Users", "IdentityCardDate");
+    return p;
+}
+
+Cp1251 SubmitterName(const AppFolders& folders) {
+    SettingsFile ini(SettingsPath(folders));
+    const Cp1251 name2 = ini.Get("Users", "Name2");
+    Cp1251 name = name2.empty()
+                      ? ini.Get("Users", "Name1") + " " + ini.Get("Users", "Name3")
+                      : ini.Get("Users", "Name1") + " " + name2 + " " + ini.Get("Users", "Name3");
+    return TrimBlanks(std::move(name));
+}
+
+int FileCounter(const AppFolders& folders) {
+    return SettingsFile(SettingsPath(folders)).GetInt("Counter", "InternalRefCount");
+}
+
+void SetFileCounter(const AppFolders& folders, int value) {
+    SettingsFile ini(SettingsPath(folders));
+    ini.Set("Counter", "InternalRefCount", std::to_string(value));
+    ini.Save();
+}
+
+int NextFileCounter(const AppFolders& folders) {
+    SettingsFile ini(SettingsPath(folders));
+    const int next = ini.GetInt("Counter", "InternalRefCount") + 1;
+    ini.Set("Counter", "InternalRefCount", std::to_string(next));
+    ini.Save();
+    return next;
+}
+
+std::string FileCounterText(int counter) {
+    std::string digits = std::to_string(counter);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return digits;
+}
+
+std::string FileCounterText(const AppFolders& folders) {
+    return FileCounterText(FileCounter(folders));
+}
+
+}  // namespace rvm

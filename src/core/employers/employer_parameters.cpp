@@ -1,0 +1,350 @@
+#include "core/employers/employer_parameters.h"
+
+#include "core/app/file_ops.h"
+#include "core/app/notification_tables.h"
+#include "core/dbf/dbf_table.h"
+#include "core/employers/active_employer.h"
+#include "core/employers/employer_tables.h"
+#include "core/employers/settings_file.h"
+#include "core/error.h"
+#include "core/records/layouts.h"
+#include "core/validation/value_checks.h"
+
+namespace rvm {
+namespace {
+
+// The checked values as texts, whichever side they come from.
+struct CheckedValues {
+    Cp1251 ownerName, ownerNo, ownerNoFlag, bossName, addressK, address8;
+    Cp1251 name1, name3, egn, flagEgn;
+};
+
+std::string IndexText(int index) { return index < 0 ? std::string() : std::to_string(index); }
+
+CheckedValues FromDialog(const EmployerParameters& v) {
+    return {v.ownerName, v.ownerNo, IndexText(v.ownerNoFlag), v.bossName, v.addressK,
+            v.address8,  v.name1,   v.name3,                  v.egn,      IndexText(v.flagEgn)};
+}
+
+CheckedValues FromSettings(const SettingsFile& ini) {
+    return {ini.Get("Owner", "OwnerName"),    ini.Get("Owner", "OwnerNo"),
+            ini.Get("Owner", "OwnerNoFlag"),  ini.Get("Owner", "BossName"),
+            ini.Get("Location", "AddressK"),  ini.Get("Location", "Address8"),
+            ini.Get("Users", "Name1"),        ini.Get("Users", "Name3"),
+            ini.Get("Users", "Egn"),          ini.Get("Users", "FlagEgn")};
+}
+
+void EnsureSettingsFile(const AppFolders& folders) {
+    const std::string path = SettingsPath(folders);
+    if (!FileExists(path)) SettingsFile::WriteTemplate(path);
+}
+
+struct Failure {
+    std::string text;
+    ParameterControl control;
+};
+
+// The first required value that is missing or invalid.
+std::optional<Failure> FirstFailure(const CheckedValues& v) {
+    const std::string id = Cp1251ToUtf8(v.ownerNo);
+    if (v.ownerName.empty())
+        return Failure{" Въведете име на работодател...     ", ParameterControl::Edit1};
+    if (v.ownerNo.empty())
+        return Failure{" Въведете ЕГН/БУЛСТАТ/ЛНЧ на работодател...     ",
+                       ParameterControl::Edit13};
+    if (v.ownerNoFlag == "0" && !IsValidEgn(v.ownerNo))
+        return Failure{" Невалиден ЕГН като Булстат на работодател [" + id + "]     ",
+                       ParameterControl::Edit13};
+    if (v.ownerNoFlag == "1" && !IsValidBulstat(v.ownerNo))
+        return Failure{" Невалиден БУЛСТАТ на работодател [" + id + "]     ",
+                       ParameterControl::Edit13};
+    if (v.ownerNoFlag == "2" && v.ownerNo.size() != 10)
+        return Failure{" Невалиден ЛНЧ на работодател (не е 10 цифри) [" + id + "]     ",
+                       ParameterControl::Edit13};
+    if (v.ownerNoFlag.empty())
+        return Failure{" Изберете вид инд.ЕГН/БУЛСТАТ/ЛНЧ...     ", ParameterControl::ComboBox1};
+    if (v.bossName.empty())
+        return Failure{" Въведете Представлявано от...     ", ParameterControl::Edit14};
+    if (v.addressK.empty())
+        return Failure{" Въведете Адрес за кореспонденция...     ", ParameterControl::Edit15};
+    if (v.address8.empty())
+        return Failure{" Въведете Адрес по чл.8 от ДОПК...     ", ParameterControl::Edit16};
+    return std::nullopt;
+}
+
+EmployerRow RowFromParameters(const EmployerParameters& v) {
+    EmployerRow row;
+    row.oname = v.ownerName;
+    row.ono = v.ownerNo;
+    row.onoflag = std::to_string(v.ownerNoFlag);
+    row.city = v.city;
+    row.postcode = v.postCode;
+    row.address = v.address;
+    row.phone = v.phone;
+    row.fax = v.fax;
+    row.td = std::to_string(v.td);  // "-1" when nothing is selected
+    row.name1 = v.name1;
+    row.name2 = v.name2;
+    row.name3 = v.name3;
+    row.egn = v.egn;
+    row.flagegn = std::to_string(v.flagEgn);
+    row.idcdno = v.idCardNo;
+    row.idcddate = v.idCardDate;
+    row.bossname = v.bossName;
+    row.addressk = v.addressK;
+    row.address8 = v.address8;
+    return row;
+}
+
+}  // namespace
+
+int ItemIndex(const Cp1251& text, int itemCount) {
+    if (text.empty() || text.size() > 3) return -1;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v < itemCount ? v : -1;
+}
+
+int PersonKindItem(const Cp1251& bossName, const Cp1251& ownerNo, const Cp1251& flagEgn) {
+    if (!bossName.empty()) {
+        int item = ItemIndex(flagEgn, kPersonKindItems);
+        return item < 0 ? 0 : item;
+    }
+    if (!ownerNo.empty()) {
+        if (flagEgn == "0") return 1;
+        if (flagEgn == "1") return 2;
+    }
+    return 0;
+}
+
+ParametersView LoadParametersView(const AppFolders& folders) {
+    ParametersView view;
+    {
+        SettingsFile ini(SettingsPath(folders));
+        EmployerParameters& v = view.values;
+        v.ownerName = ini.Get("Owner", "OwnerName");
+        v.ownerNo = ini.Get("Owner", "OwnerNo");
+        v.ownerNoFlag = ItemIndex(ini.Get("Owner", "OwnerNoFlag"), kEmployerKindItems);
+        v.bossName = ini.Get("Owner", "BossName");
+        v.addressK = ini.Get("Location", "AddressK");
+        v.address8 = ini.Get("Location", "Address8");
+        v.city = ini.Get("Location", "City");
+        v.postCode = ini.Get("Location", "PostCode");
+        v.address = ini.Get("Location", "Address");
+        v.phone = ini.Get("Location", "Phone");
+        v.fax = ini.Get("Location", "Fax");
+        v.td = ItemIndex(ini.Get("Location", "TD"), kDirectorateItems);
+        v.name1 = ini.Get("Users", "Name1");
+        v.name2 = ini.Get("Users", "Name2");
+        v.name3 = ini.Get("Users", "Name3");
+        v.egn = ini.Get("Users", "Egn");
+        v.idCardNo = ini.Get("Users", "IdentityCardNo");
+        v.idCardDate = ini.Get("Users", "IdentityCardDate");
+        v.flagEgn = PersonKindItem(v.bossName, v.ownerNo, ini.Get("Users", "FlagEgn"));
+    }
+    const std::size_t rows = ListEmployers(folders).size();
+    view.showNew = rows >= 1;
+    view.showChoose = rows >= 2;
+    if (!view.values.ownerName.empty()) view.firmLabel = " " + view.values.ownerName + " ";
+    return view;
+}
+
+ParameterCheck CheckEmployerParameters(const AppFolders& folders,
+                                       const EmployerParameters& values,
+                                       const MessageSink& sink) {
+    EnsureSettingsFile(folders);
+    const CheckedValues v = FromDialog(values);
+
+    if (!v.name1.empty() || !v.name3.empty() || !v.egn.empty() || v.flagEgn != "0") {
+        std::string lines;
+        ParameterControl focus = ParameterControl::None;
+        auto missing = [&](bool isMissing, const char* line, ParameterControl control) {
+            if (!isMissing) return;
+            lines += std::string(line) + "\n";
+            if (focus == ParameterControl::None) focus = control;
+        };
+        missing(v.name1.empty(), "Въведете име на упълномощено лице", ParameterControl::Edit8);
+        missing(v.name3.empty(), "Въведете фамилия на упълномощено лице",
+                ParameterControl::Edit10);
+        missing(v.egn.empty(), "Въведете ЕГН/ЛНЧ на упълномощено лице", ParameterControl::Edit11);
+        missing(v.flagEgn == "0", "Въведете Инд.ЕГН/ЛНЧ на упълномощено лице",
+                ParameterControl::ComboBox3);
+        if (!lines.empty()) {
+            Tell(sink, {"Предупреждение", "\n" + lines, UserMessage::Icon::Warning});
+            return {true, focus};
+        }
+    }
+    if (auto failure = FirstFailure(v)) {
+        Tell(sink, {"Предупреждение", failure->text, UserMessage::Icon::Warning});
+        return {true, failure->control};
+    }
+    return {};
+}
+
+bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegister) {
+    EnsureSettingsFile(folders);
+    if (olderRegister) *olderRegister = false;
+    try {
+        dbf::DbfTable table(folders.DataDir() + EmployerTableName, true, false);
+        table.GetFieldString("BOSSNAME");
+    } catch (const Error&) {
+        // An older or unreadable register: nothing can be entered until the
+        // register is brought up to date.
+        if (olderRegister) *olderRegister = true;
+        return true;
+    }
+    return FirstFailure(FromSettings(SettingsFile(SettingsPath(folders)))).has_value();
+}
+
+void SaveSettings(const AppFolders& folders, const EmployerParameters& v) {
+    SettingsFile ini(SettingsPath(folders));
+    ini.Set("Owner", "BossName", v.bossName);
+    ini.Set("Owner", "OwnerName", v.ownerName);
+    ini.Set("Owner", "OwnerNo", v.ownerNo);
+    ini.Set("Owner", "OwnerNoFlag", IndexText(v.ownerNoFlag));
+    ini.Set("Location", "AddressK", v.addressK);
+    ini.Set("Location", "Address8", v.address8);
+    ini.Set("Location", "City", v.city);
+    ini.Set("Location", "PostCode", v.postCode);
+    ini.Set("Location", "Address", v.address);
+    ini.Set("Location", "Phone", v.phone);
+    ini.Set("Location", "Fax", v.fax);
+    ini.Set("Location", "TD", IndexText(v.td));
+    ini.Set("Users", "Name1", v.name1);
+    ini.Set("Users", "Name2", v.name2);
+    ini.Set("Users", "Name3", v.name3);
+    ini.Set("Users", "Egn", v.egn);
+    ini.Set("Users", "FlagEgn", IndexText(v.flagEgn));
+    ini.Set("Users", "IdentityCardNo", v.idCardNo);
+    ini.Set("Users", "IdentityCardDate", v.idCardDate);
+    ini.Save();
+}
+
+void SaveEmployerRow(const AppFolders& folders, const EmployerParameters& values) {
+    WriteEmployer(folders, RowFromParameters(values));
+}
+
+EmployerParameters ParametersFromRow(const EmployerRow& row) {
+    EmployerParameters v;
+    v.ownerName = row.oname;
+    v.ownerNo = row.ono;
+    v.ownerNoFlag = ItemIndex(row.onoflag, kEmployerKindItems);
+    v.city = row.city;
+    v.address = row.address;
+    v.postCode = row.postcode;
+    v.phone = row.phone;
+    v.fax = row.fax;
+    v.td = ItemIndex(row.td, kDirectorateItems);
+    v.name1 = row.name1;
+    v.name2 = row.name2;
+    v.name3 = row.name3;
+    v.egn = row.egn;
+    v.idCardNo = row.idcdno;
+    v.idCardDate = row.idcddate;
+    v.bossName = row.bossname;
+    v.addressK = row.addressk;
+    v.address8 = row.address8;
+    v.flagEgn = PersonKindItem(row.bossname, row.ono, row.flagegn);
+    return v;
+}
+
+SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
+                           const EmployerParameters& values, bool identifierEditable,
+                           bool entryEnabled, const MessageSink& sink) {
+    SaveOutcome out;
+    if (ParameterCheck check = CheckEmployerParameters(folders, values, sink); check.incomplete) {
+        out.keepOpen = true;
+        out.focus = check.focus;
+        return out;
+    }
+    if (identifierEditable &&
+        FindEmployer(folders, values.ownerNo, std::to_string(values.ownerNoFlag))) {
+        Tell(sink, {"Грешка", "Има въведена фирма с тези Булстат/ЕГН/ЛНЧ и инд.",
+                    UserMessage::Icon::Warning});
+        out.keepOpen = true;
+        out.focus = ParameterControl::Edit13;
+        return out;
+    }
+
+    Cp1251 oldNo, oldKind;
+    {
+        SettingsFile ini(SettingsPath(folders));
+        oldNo = ini.Get("Owner", "OwnerNo");
+        oldKind = ini.Get("Owner", "OwnerNoFlag");
+    }
+
+    if (mode == ParameterMode::EditActive) {
+        if (entryEnabled || !oldNo.empty()) {
+            out.enableEntry = !entryEnabled && !oldNo.empty();
+            SaveSettings(folders, values);
+            SaveEmployerRow(folders, values);
+            out.identifierLocked = true;
+            return out;
+        }
+        // Nothing has ever been saved: the values are a new employer.
+        mode = ParameterMode::New;
+    }
+
+    out.refreshMainWindow = true;
+    if (mode == ParameterMode::New) {
+        if (!oldNo.empty()) ParkActiveTables(folders, oldNo, oldKind);
+        EnsureActiveTables(folders);
+        StoreCounterToRegister(folders, oldNo, oldKind, sink);
+        SaveSettings(folders, values);
+        SetFileCounter(folders, 0);
+        SaveEmployerRow(folders, values);
+        out.identifierLocked = true;
+        return out;
+    }
+
+    // Switch to the employer chosen from the register.
+    const Cp1251& n = values.ownerNo;
+    const Cp1251 k = std::to_string(values.ownerNoFlag);
+    const std::string& dataDir = folders.DataDir();
+    const std::string parked62 = ParkedArt62TableName(n, k);
+    const std::string parked123 = ParkedArt123TableName(n, k);
+    if (FileExists(dataDir + ParkedArt62OldTableName(n, k)) && !FileExists(dataDir + parked62)) {
+        const std::string name = n + "_" + k + "_62_2025.DBF";
+        CreateArt62Table(folders, name);
+        MigrateArt62Table(folders, ParkedArt62OldTableName(n, k), name, n, k, sink);
+    }
+    if (FileExists(dataDir + ParkedArt123OldTableName(n, k)) && !FileExists(dataDir + parked123)) {
+        const std::string name = n + "_" + k + "_123_2025.DBF";
+        CreateArt123Table(folders, name);
+        MigrateArt123Table(folders, ParkedArt123OldTableName(n, k), name, n, k, sink);
+    }
+
+    const bool have62 = FileExists(dataDir + parked62);
+    const bool have123 = FileExists(dataDir + parked123);
+    if (!have62 || !have123) {
+        const std::string missing = have62 ? parked123 : parked62;
+        Tell(sink, {"Грешка при смяна на активната фирма",
+                    "Липсва файл с данни " + Cp1251ToUtf8(missing) + "\n" +
+                        "за избраната фирма с Булстат/ЕГН/ЛНЧ " + Cp1251ToUtf8(n),
+                    UserMessage::Icon::Error});
+        DeleteEmployer(folders, n, k);
+        Tell(sink, {"Параметри", "Въведете отново параметрите за Булстат/ЕГН/ЛНЧ " + Cp1251ToUtf8(n),
+                    UserMessage::Icon::Information});
+        return out;
+    }
+
+    if (!CounterInStep(folders, n, k)) {
+        const std::string m = std::max(LastExportedId(folders, n + "_" + k + "_62_2025", "intID"),
+                                       LastExportedId(folders, n + "_" + k + "_123_2025", "intID"));
+        SetFirmsMaxNo(folders, n, k, m, sink);
+    }
+    ParkActiveTables(folders, oldNo, oldKind);
+    ActivateTables(folders, n, k, sink);
+    EnsureActiveTables(folders);
+    StoreCounterToRegister(folders, oldNo, oldKind, sink);
+    SaveSettings(folders, values);
+    SaveEmployerRow(folders, values);
+    LoadCounterFromRegister(folders, n, k, sink);
+    out.identifierLocked = true;
+    return out;
+}
+
+}  // namespace rvm

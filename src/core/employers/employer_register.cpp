@@ -1,0 +1,210 @@
+#include "core/employers/employer_register.h"
+
+#include <algorithm>
+
+#include "core/dbf/dbf_table.h"
+#include "core/employers/active_employer.h"
+#include "core/employers/settings_file.h"
+#include "core/error.h"
+#include "core/records/layouts.h"
+
+namespace rvm {
+namespace {
+
+struct Column {
+    const char* name;
+    Cp1251 EmployerRow::*member;
+};
+
+const Column kColumns[] = {
+    {"INTCNT", &EmployerRow::intcnt},     {"ONAME", &EmployerRow::oname},
+    {"ONO", &EmployerRow::ono},           {"ONOFLAG", &EmployerRow::onoflag},
+    {"CITY", &EmployerRow::city},         {"POSTCODE", &EmployerRow::postcode},
+    {"ADDRESS", &EmployerRow::address},   {"PHONE", &EmployerRow::phone},
+    {"FAX", &EmployerRow::fax},           {"TD", &EmployerRow::td},
+    {"NAME1", &EmployerRow::name1},       {"NAME2", &EmployerRow::name2},
+    {"NAME3", &EmployerRow::name3},       {"EGN", &EmployerRow::egn},
+    {"FLAGEGN", &EmployerRow::flagegn},   {"IDCDNO", &EmployerRow::idcdno},
+    {"IDCDDATE", &EmployerRow::idcddate}, {"BOSSNAME", &EmployerRow::bossname},
+    {"ADDRESSK", &EmployerRow::addressk}, {"ADDRESS8", &EmployerRow::address8},
+};
+
+// The value as a column of that width would give it back.
+Cp1251 AsStored(const dbf::DbfTable& table, const char* column, const Cp1251& value) {
+    int n = table.FieldNumber(column);
+    if (n == 0) table.GetFieldString(column);  // "There is no field name"
+    Cp1251 v = value.substr(0, table.Fields()[std::size_t(n - 1)].width);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.pop_back();
+    return v;
+}
+
+EmployerRow ReadRow(const dbf::DbfTable& table) {
+    EmployerRow row;
+    for (const auto& c : kColumns)
+        if (table.FieldNumber(c.name) != 0) row.*c.member = table.GetFieldString(c.name);
+    return row;
+}
+
+// Stands the table on the employer's row; false when there is none.
+bool Seek(dbf::DbfTable& table, const Cp1251& ono, const Cp1251& onoFlag) {
+    const Cp1251 wantOno = AsStored(table, "ONO", ono);
+    const Cp1251 wantFlag = AsStored(table, "ONOFLAG", onoFlag);
+    for (table.GotoTop(); !table.Eof(); table.Next())
+        if (table.GetFieldString("ONO") == wantOno && table.GetFieldString("ONOFLAG") == wantFlag)
+            return true;
+    return false;
+}
+
+bool HasLiveRows(dbf::DbfTable& table) {
+    table.GotoTop();
+    return !table.Eof();
+}
+
+std::string Quoted(const Cp1251& ono, const Cp1251& onoFlag) {
+    return Cp1251ToUtf8(ono) + "[" + Cp1251ToUtf8(onoFlag) + "]";
+}
+
+// A counter text as a number, the way the settings file keeps it.
+int CounterValue(const std::string& text) {
+    std::size_t b = text.find_first_not_of(' ');
+    std::size_t e = text.find_last_not_of(' ');
+    std::string t = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+    bool ok = !t.empty() && t.size() <= 9 &&
+              std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!ok)
+        throw Error(Format("Невалиден номер на експортиран файл \"%s\": очаква се цяло число.",
+                           Cp1251ToUtf8(text)));
+    return std::stoi(t);
+}
+
+}  // namespace
+
+std::string EmployerRegisterPath(const AppFolders& folders) {
+    return folders.DataDir() + EmployerTableName;
+}
+
+std::vector<EmployerRow> ListEmployers(const AppFolders& folders) {
+    dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
+    std::vector<EmployerRow> rows;
+    for (table.GotoTop(); !table.Eof(); table.Next()) rows.push_back(ReadRow(table));
+    return rows;
+}
+
+std::optional<EmployerRow> FindEmployer(const AppFolders& folders, const Cp1251& ono,
+                                        const Cp1251& onoFlag) {
+    dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
+    if (!Seek(table, ono, onoFlag)) return std::nullopt;
+    return ReadRow(table);
+}
+
+bool DeleteEmployer(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag) {
+    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    if (!Seek(table, ono, onoFlag)) return false;
+    table.Delete();
+    return true;
+}
+
+void WriteEmployer(const AppFolders& folders, const EmployerRow& row) {
+    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    if (Seek(table, row.ono, row.onoflag))
+        table.Edit();
+    else
+        table.Append();
+    for (const auto& c : kColumns) {
+        if (c.member == &EmployerRow::intcnt) continue;
+        table.PutFieldString(c.name, row.*c.member);
+    }
+    table.Post();
+}
+
+void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
+                            const MessageSink& sink) {
+    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    if (!HasLiveRows(table)) return;
+    if (!Seek(table, ono, onoFlag)) {
+        Tell(sink, {"Грешка",
+                    "Не мога да открия в Firms.dbf активната фирма ?!" + Quoted(ono, onoFlag),
+                    UserMessage::Icon::Error});
+        return;
+    }
+    const std::string counter = FileCounterText(folders);
+    table.Edit();
+    table.PutFieldString("INTCNT", counter);
+    table.Post();
+}
+
+void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
+                             const Cp1251& onoFlag, const MessageSink& sink) {
+    std::string intcnt;
+    {
+        dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
+        if (!Seek(table, ono, onoFlag)) {
+            Tell(sink, {"Грешка",
+                        "Не мога да открия в Firms.dbf избраната фирма ?!" + Quoted(ono, onoFlag),
+                        UserMessage::Icon::Error});
+            return;
+        }
+        intcnt = table.GetFieldString("INTCNT");
+    }
+    SetFileCounter(folders, intcnt.empty() ? 0 : CounterValue(intcnt));
+}
+
+void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
+                   const std::string& value, const MessageSink& sink) {
+    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    if (!HasLiveRows(table)) return;
+    if (!Seek(table, ono, onoFlag)) {
+        Tell(sink, {"Rc", "in Config.SetFirmsMaxNo, not found " + Cp1251ToUtf8(ono),
+                    UserMessage::Icon::Error});
+        return;
+    }
+    table.Edit();
+    table.PutFieldString("INTCNT", value);
+    table.Post();
+}
+
+std::string LastExportedId(const AppFolders& folders, const std::string& tableName,
+                           const std::string& column) {
+    dbf::DbfTable table(folders.DataDir() + tableName + ".DBF", true, false);
+    table.GotoBottom();
+    if (table.Eof()) return "00000";
+    for (;;) {
+        if (table.GetFieldString("Exported") == "1") return table.GetFieldString(column);
+        table.Prior();
+        if (table.Bof()) break;
+    }
+    return "00000";
+}
+
+bool CounterInStep(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag) {
+    bool active;
+    {
+        SettingsFile ini(SettingsPath(folders));
+        active = ini.Get("Owner", "OwnerNo") == ono && ini.Get("Owner", "OwnerNoFlag") == onoFlag;
+    }
+    const std::string prefix = active ? std::string("UTD") : ono + "_" + onoFlag + "_";
+    const std::string m = std::max(LastExportedId(folders, prefix + "62_2025", "intID"),
+                                   LastExportedId(folders, prefix + "123_2025", "intID"));
+    std::string r = "00000";
+    if (auto row = FindEmployer(folders, ono, onoFlag)) r = row->intcnt;
+    if (active && FileCounterText(folders) != m) return false;
+    return m == r;
+}
+
+bool AgreeCounters(const AppFolders& folders, const MessageSink& sink) {
+    Cp1251 ono, onoFlag;
+    {
+        SettingsFile ini(SettingsPath(folders));
+        ono = ini.Get("Owner", "OwnerNo");
+        onoFlag = ini.Get("Owner", "OwnerNoFlag");
+    }
+    if (CounterInStep(folders, ono, onoFlag)) return false;
+    const std::string h = std::max(LastExportedId(folders, "UTD62_2025", "intID"),
+                                   LastExportedId(folders, "UTD123_2025", "intID"));
+    const int value = CounterValue(h);
+    SetFirmsMaxNo(folders, ono, onoFlag, h, sink);
+    SetFileCounter(folders, value);
+    return true;
+}
+
+}  // namespace rvm

@@ -1,0 +1,23 @@
+#include "core/employers/employer_selection.h"
+
+#include "core/employers/active_employer.h"
+
+namespace rvm {
+
+EmployerChoice ChooseEmployer(const AppFolders& folders, const EmployerRow& row,
+                              const MessageSink& sink) {
+    EmployerChoice choice;
+    if (row.ono == ActiveEmployerId(folders)) {
+        Tell(sink, {"Грешка", "Не може да избирате текущата фирма", UserMessage::Icon::Warning});
+        choice.outcome = EmployerChoice::Outcome::Refused;
+        return choice;
+    }
+    std::optional<EmployerRow> found = FindEmployer(folders, row.ono, row.onoflag);
+    if (!found) return choice;
+    choice.outcome = EmployerChoice::Outcome::Filled;
+    choice.values = ParametersFromRow(*found);
+    choice.firmName = found->oname;
+    return choice;
+}
+
+}  // namespace rvm

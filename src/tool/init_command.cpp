@@ -1,0 +1,54 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/bootstrap.h"
+#include "core/app/globals.h"
+#include "core/employers/employer_parameters.h"
+#include "core/employers/employer_register.h"
+#include "core/error.h"
+#include "core/records/layouts.h"
+#include "tool/commands.h"
+
+namespace rvm::tool {
+
+// Does to a program folder what the program's start does to its own: the
+// data bootstrap, then, when the employer parameters are complete, the
+// agreement of the export counters.
+int InitCommand(const Args& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: rvmtool init APPDIR\n");
+        return 2;
+    }
+    const AppFolders folders{std::filesystem::path(args[0])};
+    std::error_code ec;
+    // The program never makes the data folder; it fails on its first table.
+    if (!std::filesystem::is_directory(folders.DataDir(), ec))
+        throw Error(Format("Could not create file %s", folders.DataDir() + EmployerTableName));
+
+    std::vector<std::string> log;
+    auto print = [](const UserMessage& m) {
+        std::printf("message: %s: %s\n", m.caption.c_str(), m.text.c_str());
+    };
+    try {
+        RunBootstrap(folders, print, &log);
+    } catch (...) {
+        for (const auto& line : log) std::printf("%s\n", line.c_str());
+        throw;
+    }
+    for (const auto& line : log) std::printf("%s\n", line.c_str());
+
+    bool olderRegister = false;
+    if (CheckEmployerParametersSilent(folders, &olderRegister)) {
+        std::printf("employer parameters incomplete: export counters not checked\n");
+        return 0;
+    }
+    if (AgreeCounters(folders, print))
+        std::printf("export counters brought into agreement\n");
+    else
+        std::printf("export counters agree\n");
+    return 0;
+}
+
+}  // namespace rvm::tool
