@@ -12,5 +12,6 @@ using Args = std::vector<std::string>;
 int DbfCommand(const Args& args);
 int ClassifiersCommand(const Args& args);
 int InitCommand(const Args& args);
+int CheckCommand(const Args& args);
 
 }  // namespace rvm::tool

@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {"dbf", rvm::tool::DbfCommand, "dbf info FILE | dbf dump FILE"},
     {"classifiers", rvm::tool::ClassifiersCommand, "classifiers build OUT.db CSV_FOLDER"},
     {"init", rvm::tool::InitCommand, "init APPDIR"},
+    {"check", rvm::tool::CheckCommand, "check FILE [--kind 62|123] [--app-dir DIR]"},
 };
 
 int Usage() {

@@ -1,0 +1,220 @@
+#include "core/filecheck/file_check.h"
+
+#include <libxml/xmlreader.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unordered_map>
+
+#include "core/art123/art123_file.h"
+#include "core/art62/art62_file.h"
+#include "core/validation/error_catalogue.h"
+#include "core/validation/record_validator.h"
+
+namespace rvm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the whole file; false with a reason (UTF-8) when it cannot.
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes,
+                   std::string& reason) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        reason = "Файлът " + path + " не съществува.";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        reason = "Файлът " + path + " не може да бъде прочетен: не е обикновен файл.";
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        reason = "Файлът " + path + " не може да бъде прочетен: " + ec.message() + ".";
+        return false;
+    }
+    if (size > maxBytes) {
+        reason = "Файлът " + path + " е твърде голям за проверка: " + std::to_string(size) +
+                 " байта (допустими са до " + std::to_string(maxBytes) + ").";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "Файлът " + path + " не може да бъде прочетен: няма достъп.";
+        return false;
+    }
+    bytes.resize(std::size_t(size));
+    in.read(bytes.data(), std::streamsize(size));
+    // The file may have shrunk since its size was taken; keep what was read.
+    bytes.resize(std::size_t(in.gcount()));
+    if (in.bad()) {
+        reason = "Файлът " + path + " не може да бъде прочетен: грешка при четене.";
+        return false;
+    }
+    return true;
+}
+
+#if LIBXML_VERSION >= 21200
+void IgnoreError(void*, const xmlError*) {}
+#else
+void IgnoreError(void*, xmlErrorPtr) {}
+#endif
+
+// The parser's first error as the message list shows it: a negative decimal
+// code, " - " and the reason naming the line.
+std::string SchemaErrorLine(const xml::XmlProblem& problem) {
+    const int code = problem.code > 0 ? -problem.code : (problem.code < 0 ? problem.code : -1);
+    std::string reason = problem.message;
+    if (problem.line > 0) reason = "Ред " + std::to_string(problem.line) + ": " + reason;
+    return std::to_string(code) + " - " + reason;
+}
+
+// A file repeats the same few occupation, activity and settlement codes in
+// most of its records; each distinct code is looked up once per check. The
+// classifier database does not change while a check runs.
+class RememberingLookups : public CodeLookups {
+public:
+    explicit RememberingLookups(CodeLookups& inner) : inner_(inner) {}
+    Cp1251 LookupNkpd(std::string_view code) override {
+        return Remembered(nkpd_, code, &CodeLookups::LookupNkpd);
+    }
+    Cp1251 LookupEkatte(std::string_view code) override {
+        return Remembered(ekatte_, code, &CodeLookups::LookupEkatte);
+    }
+    Cp1251 LookupKid(std::string_view code) override {
+        return Remembered(kid_, code, &CodeLookups::LookupKid);
+    }
+
+private:
+    using Memory = std::unordered_map<std::string, Cp1251>;
+    Cp1251 Remembered(Memory& memory, std::string_view code,
+                      Cp1251 (CodeLookups::*lookup)(std::string_view)) {
+        const std::string key(code);
+        if (auto it = memory.find(key); it != memory.end()) return it->second;
+        Cp1251 found = (inner_.*lookup)(code);  // a failure is not remembered
+        memory.emplace(key, found);
+        return found;
+    }
+
+    CodeLookups& inner_;
+    Memory nkpd_, ekatte_, kid_;
+};
+
+FileCheckResult NotChecked(FileCheckOutcome outcome, std::string line) {
+    FileCheckResult r;
+    r.outcome = outcome;
+    r.entries = {std::move(line), std::string(kLineEnd)};
+    r.verdict = kVerdictNotChecked;
+    r.verdictIsError = true;
+    return r;
+}
+
+}  // namespace
+
+std::string FileCheckResult::RecordCountText() const {
+    return recordCount ? std::to_string(*recordCount) : std::string(kCountUndetermined);
+}
+
+const NotificationFormat& FormatOf(NotificationKind kind) {
+    return kind == NotificationKind::Art62 ? Art62Format() : Art123Format();
+}
+
+std::string SchemaPath(NotificationKind kind, const AppFolders& folders) {
+    return folders.DataDir() + FormatOf(kind).schemaFile;
+}
+
+std::string_view FileCheckKindTitle(NotificationKind kind) {
+    return kind == NotificationKind::Art62 ? "РВМ за сключване, изменение\rи прекратяване на ТД"
+                                           : "РВМ за промяна на работодател\rпо чл.123";
+}
+
+FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind kind,
+                                      const std::string& schemaPath, CodeLookups& lookups,
+                                      const FileCheckOptions& options) {
+    std::string bytes, reason;
+    if (!ReadWholeFile(path, options.maxFileBytes, bytes, reason))
+        return NotChecked(FileCheckOutcome::Unreadable, reason);
+
+    // The schema is ours, but a damaged installation must not pass every file.
+    std::string schemaBytes;
+    if (!ReadWholeFile(schemaPath, kMaxCheckedFileBytes, schemaBytes, reason))
+        return NotChecked(FileCheckOutcome::NoSchema,
+                          "Липсва или не може да се прочете файлът на XSD схемата " + schemaPath +
+                              "; записите не са проверени.");
+    xml::XmlProblem problem;
+    const auto schema = xml::XmlSchema::Compile(schemaBytes, problem);
+    if (!schema)
+        return NotChecked(FileCheckOutcome::NoSchema,
+                          "Файлът на XSD схемата " + schemaPath + " е повреден (" +
+                              SchemaErrorLine(problem) + "); записите не са проверени.");
+
+    FileCheckResult result;
+    xml::DocPtr doc = xml::ParseUntrusted(bytes, problem, options.maxDepth);
+    bytes = std::string();
+    if (!doc || !schema->Validate(doc.get(), problem)) {
+        result.outcome = FileCheckOutcome::SchemaError;
+        result.entries = {SchemaErrorLine(problem), std::string(kLineEnd)};
+        result.verdict = kVerdictSchemaError;
+        result.verdictIsError = true;
+        return result;
+    }
+
+    const NotificationFormat& format = FormatOf(kind);
+    FileCheckModeScope checkMode;
+    RememberingLookups remembering(lookups);
+    NotificationReader reader(format, doc.get());
+    bool faulty = false;
+    std::string codes;
+    for (std::size_t i = 0; i < reader.Count(); ++i) {
+        const RecordValues values = reader.Values(i);
+        if (ValidateRecord(values, remembering, codes)) continue;
+        faulty = true;
+        result.entries.push_back(
+            FileCheckLines(int(i + 1), values[std::size_t(format.personalNumberIndex)], codes));
+    }
+    result.recordCount = reader.Count();
+    if (faulty) {
+        result.outcome = FileCheckOutcome::FaultyRecords;
+        result.verdict = kVerdictFaulty;
+        result.verdictIsError = true;
+    } else {
+        result.outcome = FileCheckOutcome::Correct;
+        result.verdict = kVerdictCorrect;
+        result.entries.emplace_back(kLineCorrect);
+    }
+    result.entries.emplace_back(kLineEnd);
+    return result;
+}
+
+std::optional<NotificationKind> KindOfFile(const std::string& path,
+                                           const FileCheckOptions& options) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > options.maxFileBytes || ec)
+        return std::nullopt;
+    // The root stands right after the prolog; the file's beginning is enough.
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(64 * 1024, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    xml::LockDownLibxml();
+    xmlTextReaderPtr reader = xmlReaderForMemory(bytes.data(), int(bytes.size()), nullptr,
+                                                 nullptr, XML_PARSE_NONET);
+    if (!reader) return std::nullopt;
+    xmlTextReaderSetStructuredErrorHandler(reader, IgnoreError, nullptr);
+    std::optional<NotificationKind> kind;
+    while (xmlTextReaderRead(reader) == 1) {
+        if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_DOCUMENT_TYPE) break;
+        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) continue;
+        const std::string_view name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+        if (name == Art62Format().root) kind = NotificationKind::Art62;
+        if (name == Art123Format().root) kind = NotificationKind::Art123;
+        break;
+    }
+    xmlFreeTextReader(reader);
+    return kind;
+}
+
+}  // namespace rvm

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/globals.h"
+#include "core/records/layouts.h"
+#include "core/validation/code_lookups.h"
+#include "core/xml/notification_document.h"
+#include "core/xml/safe_xml.h"
+
+// Checking a notification file made by other software: first the whole
+// document against the schema of its kind, then every notification with the
+// record validator, as if it had been typed into the entry window.
+
+namespace rvm {
+
+// Texts of the check (UTF-8).
+inline constexpr std::string_view kCountUndetermined = "неопределен";
+inline constexpr std::string_view kVerdictSchemaError =
+    "Некоректен формат съгласно утвърдена XSD схема.";
+inline constexpr std::string_view kVerdictFaulty = "Файлът съдържа некоректно попълнени данни";
+inline constexpr std::string_view kVerdictCorrect = "Коректен формат на файла";
+inline constexpr std::string_view kVerdictNotChecked = "Проверката не е извършена";
+inline constexpr std::string_view kLineCorrect = "Файлът е с коректен формат.";
+inline constexpr std::string_view kLineEnd = "  Край на проверката !";
+
+// Files from payroll software hold a few thousand notifications, a few
+// megabytes; a file a hundred times larger is not a notification file.
+inline constexpr std::uintmax_t kMaxCheckedFileBytes = 100u * 1024 * 1024;
+
+enum class FileCheckOutcome {
+    Correct,        // every notification passed
+    FaultyRecords,  // the schema passed, some notifications did not
+    SchemaError,    // not well-formed or not of the schema; no record examined
+    Unreadable,     // the file could not be read (missing, not a file, too large)
+    NoSchema,       // the schema file is missing or broken; no record examined
+};
+
+struct FileCheckResult {
+    FileCheckOutcome outcome = FileCheckOutcome::Unreadable;
+    // The entries of the message list, in order; an entry for a faulty record
+    // holds one line per error, each ending with two blanks and a CR.
+    std::vector<std::string> entries;
+    std::string verdict;
+    bool verdictIsError = false;  // shown in red
+    // Number of `rowenum` elements; nullopt while undetermined.
+    std::optional<std::size_t> recordCount;
+
+    std::string RecordCountText() const;
+};
+
+struct FileCheckOptions {
+    std::uintmax_t maxFileBytes = kMaxCheckedFileBytes;
+    int maxDepth = xml::kMaxElementDepth;
+};
+
+const NotificationFormat& FormatOf(NotificationKind kind);
+
+// AppDir + "data/" + the schema file of the kind.
+std::string SchemaPath(NotificationKind kind, const AppFolders& folders);
+
+// The title the check shows for the kind of file examined (two lines
+// separated by a CR).
+std::string_view FileCheckKindTitle(NotificationKind kind);
+
+// Checks the file at `path` as a file of `kind` against the schema at
+// `schemaPath`, with FileCheckMode true. Never throws for any content of the
+// two files; a failing classifier database (rvm::Error from `lookups`) gets
+// through, as from the validator.
+FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind kind,
+                                      const std::string& schemaPath, CodeLookups& lookups,
+                                      const FileCheckOptions& options = {});
+
+// The kind named by the file's root element; nullopt when the file cannot be
+// read or its root is neither `rvmemploy` nor `rvm123employer`.
+std::optional<NotificationKind> KindOfFile(const std::string& path,
+                                           const FileCheckOptions& options = {});
+
+}  // namespace rvm

@@ -1,0 +1,211 @@
+#include "core/xml/safe_xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <climits>
+#include <mutex>
+
+namespace rvm::xml {
+
+namespace {
+
+#if LIBXML_VERSION >= 21200
+using ErrorArg = const xmlError*;
+#else
+using ErrorArg = xmlErrorPtr;
+#endif
+
+// Lines of libxml2 messages end with a newline and some span two lines
+// ("Input is not proper UTF-8 ...\nBytes: ..."); the user gets one line.
+std::string OneLine(const char* text) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) out += (*p == '\n' || *p == '\r') ? ' ' : *p;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void KeepFirstError(void* userData, ErrorArg error) {
+    auto* problem = static_cast<XmlProblem*>(userData);
+    if (error == nullptr || error->level < XML_ERR_ERROR || problem->Found()) return;
+    problem->code = error->code;
+    problem->line = error->line;
+    problem->message = OneLine(error->message);
+}
+
+void Silent(void*, const char*, ...) {}
+
+xmlParserInputPtr RefuseExternal(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+// What the SAX hooks of one parse need; the parse runs on one thread and
+// does not nest, so a thread-local pointer is enough.
+struct ParseState {
+    XmlProblem* problem;
+    int maxDepth;
+    int depth = 0;
+    startElementNsSAX2Func startElement = nullptr;
+    endElementNsSAX2Func endElement = nullptr;
+};
+thread_local ParseState* current = nullptr;
+
+void Refuse(void* ctx, int code, int line, std::string message) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (!current->problem->Found()) {
+        current->problem->code = code;
+        current->problem->line = line;
+        current->problem->message = std::move(message);
+    }
+    xmlStopParser(ctxt);
+}
+
+void OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    Refuse(ctx, XML_ERR_USER_STOP, xmlSAX2GetLineNumber(ctxt),
+           "A document type declaration (DOCTYPE) is not allowed in this file");
+}
+
+void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                    const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                    int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    if (++current->depth > current->maxDepth) {
+        Refuse(ctx, XML_ERR_USER_STOP, xmlSAX2GetLineNumber(ctx),
+               "Elements are nested more than " + std::to_string(current->maxDepth) +
+                   " levels deep");
+        return;
+    }
+    current->startElement(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                          nbDefaulted, attributes);
+}
+
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                  const xmlChar* uri) {
+    --current->depth;
+    current->endElement(ctx, localname, prefix, uri);
+}
+
+struct ParserCtxtDeleter {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+}  // namespace
+
+void LockDownLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(RefuseExternal);
+    });
+    // Per thread in libxml2: keep its stray messages off the terminal.
+    xmlSetGenericErrorFunc(nullptr, Silent);
+}
+
+void DocDeleter::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
+
+DocPtr ParseUntrusted(std::string_view bytes, XmlProblem& problem, int maxDepth) {
+    LockDownLibxml();
+    problem = XmlProblem();
+    if (bytes.size() > std::size_t(INT_MAX)) {
+        problem.code = XML_ERR_USER_STOP;
+        problem.message = "The file is too large";
+        return nullptr;
+    }
+    std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt) {
+        problem.code = XML_ERR_NO_MEMORY;
+        problem.message = "Out of memory";
+        return nullptr;
+    }
+    ParseState state{&problem, maxDepth};
+    xmlSAXHandler* sax = ctxt->sax;
+    state.startElement = sax->startElementNs;
+    state.endElement = sax->endElementNs;
+    sax->startElementNs = OnStartElement;
+    sax->endElementNs = OnEndElement;
+    sax->internalSubset = OnDoctype;
+    sax->externalSubset = nullptr;
+    sax->resolveEntity = nullptr;
+    struct Current {
+        explicit Current(ParseState* s) { current = s; }
+        ~Current() { current = nullptr; }
+    } scope(&state);
+    xmlSetStructuredErrorFunc(&problem, KeepFirstError);
+
+    // No XML_PARSE_NOENT (entities stay unexpanded), no XML_PARSE_DTDLOAD,
+    // no XML_PARSE_HUGE (libxml2 keeps its own size limits).
+    // XML_PARSE_NOBLANKS drops the indentation between elements, half of all
+    // nodes of a notification file; whitespace inside a value is kept.
+    const int options = XML_PARSE_NONET | XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), int(bytes.size()), nullptr,
+                                      nullptr, options);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    DocPtr result(doc);
+    if (!problem.Found() && (!result || !ctxt->wellFormed)) {
+        problem.code = ctxt->errNo ? ctxt->errNo : XML_ERR_INTERNAL_ERROR;
+        problem.message = "The file is not a well-formed XML document";
+    }
+    if (problem.Found()) result.reset();
+    return result;
+}
+
+std::unique_ptr<XmlSchema> XmlSchema::Compile(std::string_view bytes, XmlProblem& problem) {
+    LockDownLibxml();
+    problem = XmlProblem();
+    if (bytes.size() > std::size_t(INT_MAX)) {
+        problem.code = XML_ERR_USER_STOP;
+        problem.message = "The schema is too large";
+        return nullptr;
+    }
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(bytes.data(), int(bytes.size()));
+    if (!parser) {
+        problem.code = XML_ERR_NO_MEMORY;
+        problem.message = "Out of memory";
+        return nullptr;
+    }
+    xmlSchemaSetParserStructuredErrors(parser, KeepFirstError, &problem);
+    xmlSetStructuredErrorFunc(&problem, KeepFirstError);
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema) {
+        if (!problem.Found()) {
+            problem.code = XML_SCHEMAP_INTERNAL;
+            problem.message = "The schema cannot be compiled";
+        }
+        return nullptr;
+    }
+    return std::unique_ptr<XmlSchema>(new XmlSchema(schema));
+}
+
+XmlSchema::~XmlSchema() { xmlSchemaFree(schema_); }
+
+bool XmlSchema::Validate(_xmlDoc* doc, XmlProblem& problem) const {
+    problem = XmlProblem();
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema_);
+    if (!valid) {
+        problem.code = XML_ERR_NO_MEMORY;
+        problem.message = "Out of memory";
+        return false;
+    }
+    xmlSchemaSetValidStructuredErrors(valid, KeepFirstError, &problem);
+    const int rc = xmlSchemaValidateDoc(valid, doc);
+    xmlSchemaFreeValidCtxt(valid);
+    if (rc != 0 && !problem.Found()) {
+        problem.code = rc > 0 ? rc : XML_SCHEMAV_INTERNAL;
+        problem.message = "The document does not match the schema";
+    }
+    return !problem.Found();
+}
+
+std::string NodeText(const xmlNode* node) {
+    std::string out;
+    for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            out += reinterpret_cast<const char*>(c->content);
+    }
+    return out;
+}
+
+}  // namespace rvm::xml

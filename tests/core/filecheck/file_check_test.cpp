@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app/globals.h"
+#include "core/art62/art62_file.h"
+#include "core/error.h"
+#include "core/filecheck/file_check.h"
+#include "core/text/cp1251.h"
+#include "core/validation/classifier_db.h"
+#include "core/validation/error_catalogue.h"
+#include "core/xml/notification_document.h"
+#include "support/tempdir.h"
+#include "core/xml/xml_test_support.h"
+
+namespace rvm {
+namespace {
+
+using Elements = std::vector<std::pair<std::string, std::string>>;
+
+// A conclusion notice that passes every rule, as child elements in order.
+Elements Conclusion() {
+    return {{"employtype", "01"},     {"codecorrection", "0"},  {"documenttype", "1"},
+            {"egn", "7501020018"},    {"egntype", "0"},         {"firstname", "ИВАН"},
+            {"secondname", "ПЕТРОВ"}, {"thirdname", "ИВАНОВ"},  {"contractdate", "2025-02-01"},
+            {"contracttype", "01"},   {"begindate", "2025-02-03"}, {"salary", "1500"},
+            {"codenkpd", "24116004"}, {"codekid", "6920"},      {"codeekatte", "68134"},
+            {"codehours", "1"},       {"workinghours", "8"},    {"vacationdays", "20"},
+            {"commcode", "0"}};
+}
+
+// A termination notice (its settlement code must be empty in the window).
+Elements Termination() {
+    return {{"employtype", "01"},      {"codecorrection", "0"},   {"documenttype", "3"},
+            {"egn", "7501020018"},     {"egntype", "0"},          {"firstname", "ИВАН"},
+            {"thirdname", "ИВАНОВ"},   {"contractdate", "2020-02-01"}, {"contracttype", "01"},
+            {"usedvacation", "10"},    {"enddate", "2025-03-31"}, {"endreason", "064"},
+            {"experience", "050102"},  {"commcode", "0"}};
+}
+
+Elements With(Elements e, const std::string& name, std::optional<std::string> value) {
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        if (it->first != name) continue;
+        if (value) it->second = *value;
+        else e.erase(it);
+        return e;
+    }
+    ADD_FAILURE() << name;
+    return e;
+}
+
+std::string Body(const Elements& e) {
+    std::string s = "<rowenum>";
+    for (const auto& [name, value] : e) s += "<" + name + ">" + value + "</" + name + ">\n";
+    return s + "</rowenum>\n";
+}
+
+// A whole file in Windows-1251 from UTF-8 text.
+std::string File62(const std::vector<Elements>& rows) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvmemploy>\n"
+                    "<eik>121759222</eik>\n<contract>\n";
+    for (const auto& r : rows) s += Body(r);
+    return Utf8ToCp1251(s + "</contract>\n</rvmemploy>\n");
+}
+
+Elements Art123Row() {
+    return {{"employtype", "01"},   {"codecorrection", "0"},      {"correctiontype", "1"},
+            {"egn", "7501020018"},  {"egntype", "0"},             {"firstname", "ИВАН"},
+            {"thirdname", "ИВАНОВ"}, {"contractdate", "2019-01-05"}, {"contracttype", "01"},
+            {"changedate", "2025-02-01"}, {"codeekatte", "68134"}};
+}
+
+std::string File123(const std::vector<Elements>& rows) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvm123employer>\n"
+                    "<formereik>121759222</formereik><eik>831826256</eik>\n<contract>\n";
+    for (const auto& r : rows) s += Body(r);
+    return Utf8ToCp1251(s + "</contract>\n</rvm123employer>\n");
+}
+
+std::string Message(int code) { return std::string(ErrorCatalogue(code).message); }
+
+class FileCheckTest : public ::testing::Test {
+protected:
+    FileCheckResult Check(const std::string& bytes, NotificationKind kind = NotificationKind::Art62,
+                          const FileCheckOptions& options = {}) {
+        const std::string path = dir.File("check.xml");
+        test::WriteFileBytes(path, bytes);
+        return CheckPath(path, kind, options);
+    }
+    FileCheckResult CheckPath(const std::string& path, NotificationKind kind,
+                              const FileCheckOptions& options = {}) {
+        return CheckNotificationFile(path, kind, SchemaPath(kind, dist), classifiers, options);
+    }
+
+    test::TempDir dir;
+    AppFolders dist{std::string(RVM_DIST)};
+    ClassifierDb classifiers{test::DistData("NKPD2006.db")};
+};
+
+TEST_F(FileCheckTest, CorrectFilesWeWrote) {
+    for (const auto& [file, kind] :
+         {std::pair{"RVM121759222_00008.xml", NotificationKind::Art62},
+          {"RVM123_831826256-00042.xml", NotificationKind::Art123}}) {
+        const FileCheckResult r = CheckPath(test::XmlFixture(file), kind);
+        EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << file;
+        EXPECT_EQ(r.entries, (std::vector<std::string>{"Файлът е с коректен формат.",
+                                                       "  Край на проверката !"}))
+            << file;
+        EXPECT_EQ(r.verdict, "Коректен формат на файла");
+        EXPECT_FALSE(r.verdictIsError);
+        EXPECT_EQ(r.RecordCountText(), kind == NotificationKind::Art62 ? "3" : "2");
+    }
+}
+
+TEST_F(FileCheckTest, SecondOfThreeLacksTheFamilyName) {
+    const auto r = Check(File62({Conclusion(), With(Conclusion(), "thirdname", std::nullopt),
+                                 Conclusion()}));
+    EXPECT_EQ(r.outcome, FileCheckOutcome::FaultyRecords);
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0], "РВМ 2 за ЕГН 7501020018: " + Message(40) + "  \r");
+    EXPECT_EQ(r.entries[1], "  Край на проверката !");
+    EXPECT_EQ(r.verdict, "Файлът съдържа некоректно попълнени данни");
+    EXPECT_TRUE(r.verdictIsError);
+    EXPECT_EQ(r.RecordCountText(), "3");
+}
+
+// Values read from the file reach the validator as the window would give
+// them, and what is missing or unreadable reaches it as empty.
+TEST_F(FileCheckTest, RecordRules) {
+    struct Case {
+        const char* what;
+        std::string file;
+        NotificationKind kind;
+        std::string entry;  // empty: the file is correct
+    };
+    const Case cases[] = {
+        {"absent salary where required", File62({With(Conclusion(), "salary", std::nullopt)}),
+         NotificationKind::Art62, "РВМ 1 за ЕГН 7501020018: " + Message(44) + "  \r"},
+        {"trailing zeros of the salary", File62({With(Conclusion(), "salary", "1500.000")}),
+         NotificationKind::Art62, ""},
+        {"two errors in one record",
+         File62({With(With(Conclusion(), "firstname", std::nullopt), "vacationdays", "400")}),
+         NotificationKind::Art62,
+         "РВМ 1 за ЕГН 7501020018: " + Message(38) + "  \rРВМ 1 за ЕГН 7501020018: " +
+             Message(89) + "  \r"},
+        {"leading zeros of an integer", File62({With(Conclusion(), "vacationdays", "020")}),
+         NotificationKind::Art62, ""},
+        {"blanks around values", File62({With(Conclusion(), "egn", " 7501020018\n")}),
+         NotificationKind::Art62, ""},
+        {"a termination", File62({Termination()}), NotificationKind::Art62, ""},
+        {"valid settlement code in a termination: relaxed while checking files",
+         [] {
+             Elements t = Termination();
+             t.insert(t.begin() + 9, {"codeekatte", "68134"});
+             return File62({t});
+         }(),
+         NotificationKind::Art62, ""},
+        {"correctiontype 10", File123({With(Art123Row(), "correctiontype", "10")}),
+         NotificationKind::Art123, "РВМ 1 за ЕГН 7501020018: " + Message(22) + "  \r"},
+        {"Art. 123 named by egn", File123({With(Art123Row(), "egn", "7501020017")}),
+         NotificationKind::Art123, "РВМ 1 за ЕГН 7501020017: " + Message(28) + "  \r"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Check(c.file, c.kind);
+        if (c.entry.empty()) {
+            EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << c.what << ": " << r.entries[0];
+        } else {
+            EXPECT_EQ(r.outcome, FileCheckOutcome::FaultyRecords) << c.what;
+            ASSERT_EQ(r.entries.size(), 2u) << c.what;
+            EXPECT_EQ(r.entries[0], c.entry) << c.what;
+        }
+        EXPECT_FALSE(FileCheckMode) << c.what;
+    }
+}
+
+// Whatever is wrong with the document itself gives one line with a negative
+// code and the reason naming the line; no record is examined.
+TEST_F(FileCheckTest, DocumentFaultsGiveOneSchemaLine) {
+    const std::string good = File62({Conclusion()});
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        NotificationKind kind = NotificationKind::Art62;
+    };
+    const Case cases[] = {
+        {"misspelt element", replace("<firstname>", "<firstnam>")},
+        {"unknown element", replace("<salary>", "<bonus>1</bonus><salary>")},
+        {"elements out of order",
+         [] {
+             Elements e = Conclusion();
+             std::swap(e[4], e[5]);
+             return File62({e});
+         }()},
+        {"text in an integer element", replace("<codehours>1<", "<codehours>x1<")},
+        {"number with a comma", replace("<salary>1500<", "<salary>1500,50<")},
+        {"root of the other kind", good, NotificationKind::Art123},
+        {"Art. 123 file checked as Art. 62", File123({Art123Row()})},
+        {"no employer", replace("<eik>121759222</eik>", "")},
+        {"no notification", File62({})},
+        {"element inside a value", replace("<egn>7501020018<", "<egn><b>7501020018</b><")},
+        {"namespace", replace("<rvmemploy>", "<rvmemploy xmlns=\"urn:x\">")},
+        {"not XML", "РВМ 1;7501020018;ИВАН\n"},
+        {"empty file", ""},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"declared UTF-8, written in Windows-1251",
+         replace("encoding=\"WINDOWS-1251\"", "encoding=\"UTF-8\"")},
+        {"unknown encoding", replace("WINDOWS-1251", "X-NO-SUCH-ENCODING")},
+        {"document type declaration",
+         replace("<rvmemploy>", "<!DOCTYPE rvmemploy [<!ELEMENT rvmemploy ANY>]>\n<rvmemploy>")},
+    };
+    const std::regex line("^-[0-9]+ - (Ред [0-9]+: )?[^\r\n]+$");
+    for (const Case& c : cases) {
+        const auto r = Check(c.file, c.kind);
+        EXPECT_EQ(r.outcome, FileCheckOutcome::SchemaError) << c.what;
+        ASSERT_EQ(r.entries.size(), 2u) << c.what;
+        EXPECT_TRUE(std::regex_match(r.entries[0], line)) << c.what << ": " << r.entries[0];
+        EXPECT_EQ(r.entries[1], "  Край на проверката !");
+        EXPECT_EQ(r.verdict, "Некоректен формат съгласно утвърдена XSD схема.");
+        EXPECT_TRUE(r.verdictIsError);
+        EXPECT_EQ(r.RecordCountText(), "неопределен");
+    }
+    // The reason names the line of the fault.
+    EXPECT_NE(Check(replace("<firstname>", "<firstnam>")).entries[0].find("Ред 10: "),
+              std::string::npos);
+}
+
+TEST_F(FileCheckTest, MissingOrBrokenSchemaExaminesNoRecord) {
+    const std::string file = test::XmlFixture("RVM121759222_00008.xml");
+    const std::string broken = dir.File("broken.xsd");
+    test::WriteFileBytes(broken, "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/>");
+    for (const std::string& schema : {dir.File("none.xsd"), broken, dir.Path().string()}) {
+        const auto r = CheckNotificationFile(file, NotificationKind::Art62, schema, classifiers);
+        EXPECT_EQ(r.outcome, FileCheckOutcome::NoSchema) << schema;
+        ASSERT_EQ(r.entries.size(), 2u);
+        EXPECT_NE(r.entries[0].find(schema), std::string::npos) << r.entries[0];
+        EXPECT_EQ(r.RecordCountText(), "неопределен");
+        EXPECT_TRUE(r.verdictIsError);
+    }
+}
+
+TEST_F(FileCheckTest, UnreadableFiles) {
+    for (const std::string& path : {dir.File("missing.xml"), dir.Path().string()}) {
+        const auto r = CheckPath(path, NotificationKind::Art62);
+        EXPECT_EQ(r.outcome, FileCheckOutcome::Unreadable) << path;
+        ASSERT_EQ(r.entries.size(), 2u);
+        EXPECT_NE(r.entries[0].find(path), std::string::npos);
+        EXPECT_EQ(r.RecordCountText(), "неопределен");
+    }
+}
+
+TEST_F(FileCheckTest, KindFromTheRootElement) {
+    EXPECT_EQ(KindOfFile(test::XmlFixture("RVM121759222_00008.xml")), NotificationKind::Art62);
+    EXPECT_EQ(KindOfFile(test::XmlFixture("RVM123_831826256-00042.xml")), NotificationKind::Art123);
+    test::WriteFileBytes(dir.File("x.xml"), "<?xml version=\"1.0\"?><!-- c --><other/>");
+    EXPECT_EQ(KindOfFile(dir.File("x.xml")), std::nullopt);
+    test::WriteFileBytes(dir.File("y.xml"), "\x89PNG");
+    EXPECT_EQ(KindOfFile(dir.File("y.xml")), std::nullopt);
+    EXPECT_EQ(KindOfFile(dir.File("missing.xml")), std::nullopt);
+}
+
+// Files from other software: each ends with a message, quickly, without
+// reading local files or opening connections.
+class HostileFileTest : public FileCheckTest {
+protected:
+    FileCheckResult Timed(const std::function<FileCheckResult()>& check) {
+        const auto start = std::chrono::steady_clock::now();
+        FileCheckResult r = check();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_NE(r.outcome, FileCheckOutcome::Correct);
+        EXPECT_NE(r.outcome, FileCheckOutcome::FaultyRecords);
+        EXPECT_EQ(r.entries.size(), 2u);
+        return r;
+    }
+};
+
+TEST_F(HostileFileTest, ExternalEntitiesReadNothingAndConnectNowhere) {
+    // A listening socket that nothing should connect to.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    const std::string files[] = {
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE rvmemploy [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+        "<rvmemploy><eik>&x;</eik><contract><rowenum><egn>&x;</egn></rowenum></contract></rvmemploy>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE rvmemploy SYSTEM \"" + url + "/a.dtd\">\n"
+        "<rvmemploy><eik>1</eik><contract><rowenum/></contract></rvmemploy>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE rvmemploy [<!ENTITY x SYSTEM \"" + url + "/e\">]>\n"
+        "<rvmemploy><eik>&x;</eik><contract><rowenum/></contract></rvmemploy>",
+        "<?xml version=\"1.0\"?>\n<rvmemploy xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
+        "<eik><xi:include href=\"/etc/passwd\" parse=\"text\"/></eik><contract><rowenum/>"
+        "</contract></rvmemploy>",
+        "<?xml version=\"1.0\"?>\n<rvmemploy xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+        " xsi:noNamespaceSchemaLocation=\"" + url + "/s.xsd\"><eik>1</eik><contract><rowenum>"
+        "<egn>&#x26;</egn></rowenum><bad/></contract></rvmemploy>",
+    };
+    for (const std::string& file : files) {
+        const auto r = Timed([&] { return Check(file); });
+        for (const auto& e : r.entries) EXPECT_EQ(e.find("root:"), std::string::npos) << e;
+        test::WriteFileBytes(dir.File("r.xml"), file);
+        try {
+            for (const auto& values : ReadNotificationFile(Art62Format(), dir.File("r.xml")))
+                for (const auto& v : values) EXPECT_EQ(v.find("root:"), std::string::npos);
+        } catch (const Error&) {
+        }
+    }
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a connection was opened";
+    close(listener);
+}
+
+TEST_F(HostileFileTest, BombsHugeAndRandomFiles) {
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE rvmemploy [\n<!ENTITY l0 \"ha\">\n";
+    for (int i = 1; i < 10; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
+            std::string s;
+            for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";";
+            return s;
+        }() + "\">\n";
+    laughs += "]>\n<rvmemploy><eik>&l9;</eik><contract><rowenum/></contract></rvmemploy>\n";
+    Timed([&] { return Check(laughs); });
+
+    std::string deep = "<rvmemploy>";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    Timed([&] { return Check(deep); });
+
+    std::mt19937 random(62);
+    std::string noise(1 << 20, '\0');
+    for (char& c : noise) c = char(random());
+    Timed([&] { return Check(noise); });
+    Timed([&] { return Check("<?xml version=\"1.0\"?>\n<rvmemploy>" + noise); });
+
+    // 200 MB: an element start and then a sparse run of zero bytes.
+    const std::string huge = dir.File("huge.xml");
+    test::WriteFileBytes(huge, "<?xml version=\"1.0\"?>\n<rvmemploy><eik>");
+    std::filesystem::resize_file(huge, 200u * 1024 * 1024);
+    const auto r = Timed([&] { return CheckPath(huge, NotificationKind::Art62); });
+    EXPECT_EQ(r.outcome, FileCheckOutcome::Unreadable);
+    EXPECT_EQ(KindOfFile(huge), std::nullopt);
+
+    // Below the size limit a large damaged file is parsed and refused.
+    FileCheckOptions generous;
+    generous.maxFileBytes = 300u * 1024 * 1024;
+    Timed([&] { return CheckPath(huge, NotificationKind::Art62, generous); });
+}
+
+// ---- rvmtool check -----------------------------------------------------------
+
+int RunCheck(const std::string& args, std::string& out) {
+    return test::Shell(std::string(RVM_TOOL) + " check " + args, out);
+}
+
+TEST_F(FileCheckTest, ToolPrintsTheLinesAndExitCodes) {
+    const std::string app = std::string(" --app-dir ") + RVM_DIST;
+    std::string out;
+    EXPECT_EQ(RunCheck(test::XmlFixture("RVM121759222_00008.xml") + app, out), 0) << out;
+    EXPECT_NE(out.find("Файлът е с коректен формат.\n  Край на проверката !\nБрой записи: 3\n"
+                       "Резултат от проверката: Коректен формат на файла\n"),
+              std::string::npos)
+        << out;
+
+    // The kind comes from the root when it is not given.
+    EXPECT_EQ(RunCheck(test::XmlFixture("RVM123_831826256-00042.xml") + app, out), 0) << out;
+    EXPECT_EQ(RunCheck(test::XmlFixture("RVM123_831826256-00042.xml") + " --kind 62" + app, out), 1);
+
+    test::WriteFileBytes(dir.File("f.xml"), File62({Conclusion(), With(Conclusion(), "thirdname", std::nullopt)}));
+    EXPECT_EQ(RunCheck(dir.File("f.xml") + " --kind 62" + app, out), 1);
+    EXPECT_NE(out.find("РВМ 2 за ЕГН 7501020018: " + Message(40) + "  \n  Край на проверката !\n"
+                       "Брой записи: 2\n"),
+              std::string::npos)
+        << out;
+
+    test::WriteFileBytes(dir.File("s.xml"), "<rvmemploy>");
+    EXPECT_EQ(RunCheck(dir.File("s.xml") + app, out), 1);
+    EXPECT_NE(out.find("Брой записи: неопределен\n"), std::string::npos) << out;
+
+    EXPECT_EQ(RunCheck(dir.File("missing.xml") + app, out), 2);
+    EXPECT_EQ(RunCheck(test::XmlFixture("RVM121759222_00008.xml") + " --app-dir " +
+                           dir.Path().string(),
+                       out),
+              2)
+        << out;
+    EXPECT_EQ(RunCheck(dir.File("s.xml") + " --kind 99", out), 2);
+    EXPECT_EQ(RunCheck("", out), 2);
+}
+
+}  // namespace
+}  // namespace rvm

@@ -1,0 +1,46 @@
+#pragma once
+
+// Shared by the notification file tests: fixture rows, the shipped data
+// folder, and the independent readers (xmllint, iconv).
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+#include "core/dbf/dbf_table.h"
+#include "core/text/cp1251.h"
+
+namespace rvm::test {
+
+inline std::string XmlFixture(const std::string& name) {
+    return std::string(RVM_FIXTURES) + "/xml/" + name;
+}
+inline std::string DistData(const std::string& name) {
+    return std::string(RVM_DIST) + "/data/" + name;
+}
+
+using Row = std::vector<std::pair<std::string, std::string>>;
+
+// Appends a row; values are UTF-8 and stored as Windows-1251.
+inline void AppendRow(const std::string& table, const Row& row) {
+    dbf::DbfTable t(table, true, true);
+    t.Append();
+    for (const auto& [column, value] : row) t.PutFieldString(column, Utf8ToCp1251(value));
+    t.Post();
+}
+
+// Runs a shell command; its exit code, and what it printed (stdout and stderr).
+inline int Shell(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace rvm::test
