@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"
 #include "core/dbf/format.h"
 #include "core/records/layouts.h"
@@ -86,6 +87,19 @@ inline double Best(int runs, const std::function<void()>& f) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(f));
     return best;
+}
+
+// The scan both benchmarks measure: every row of the table with read-ahead,
+// five columns of each; returns the bytes of text read.
+inline std::size_t ScanFiveColumns(const std::string& path) {
+    dbf::DbfTable t(path, true, false);
+    t.SetReadAhead(true);
+    const int cols[] = {t.FieldNumber("F1"), t.FieldNumber("F5"), t.FieldNumber("F7"),
+                        t.FieldNumber("F12"), t.FieldNumber("EXPORTED")};
+    std::size_t bytes = 0;
+    for (t.GotoTop(); !t.Eof(); t.Next())
+        for (int c : cols) bytes += t.GetFieldString(c).size();
+    return bytes;
 }
 
 // Resident memory now, in KB.

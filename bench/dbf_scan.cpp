@@ -27,13 +27,7 @@ int main(int argc, char** argv) {
     long rssDuring = 0;
     std::size_t bytes = 0;
     double scanTime = bench::Best(5, [&] {
-        dbf::DbfTable t(path, true, false);
-        t.SetReadAhead(true);
-        const int cols[] = {t.FieldNumber("F1"), t.FieldNumber("F5"), t.FieldNumber("F7"),
-                            t.FieldNumber("F12"), t.FieldNumber("EXPORTED")};
-        bytes = 0;
-        for (t.GotoTop(); !t.Eof(); t.Next())
-            for (int c : cols) bytes += t.GetFieldString(c).size();
+        bytes = bench::ScanFiveColumns(path);
         rssDuring = std::max(rssDuring, bench::RssKb());
     });
 

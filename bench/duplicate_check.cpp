@@ -20,14 +20,7 @@ int main(int argc, char** argv) {
     const std::string dataDir = dir.string() + "/";
 
     double scanTime = bench::Best(5, [&] {
-        dbf::DbfTable t(path, true, false);
-        t.SetReadAhead(true);
-        const int cols[] = {t.FieldNumber("F1"), t.FieldNumber("F5"), t.FieldNumber("F7"),
-                            t.FieldNumber("F12"), t.FieldNumber("EXPORTED")};
-        std::size_t bytes = 0;
-        for (t.GotoTop(); !t.Eof(); t.Next())
-            for (int c : cols) bytes += t.GetFieldString(c).size();
-        if (bytes == 0) std::abort();
+        if (bench::ScanFiveColumns(path) == 0) std::abort();
     });
 
     // Row 1 is pending (rows with an odd position are exported).

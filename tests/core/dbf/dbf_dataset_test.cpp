@@ -8,22 +8,15 @@
 #include "core/error.h"
 #include "core/text/cp1251.h"
 #include "support/tables.h"
+#include "support/error_text.h"
 #include "support/tempdir.h"
 
 namespace rvm::dbf {
 namespace {
 
 using test::CreateTable;
+using test::ErrorOf;
 using test::TempDir;
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class DataSetTest : public ::testing::Test {
 protected:

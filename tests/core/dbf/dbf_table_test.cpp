@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/records/layouts.h"
 #include "support/tables.h"
+#include "support/error_text.h"
 #include "support/tempdir.h"
 
 namespace rvm::dbf {
@@ -15,17 +16,9 @@ namespace {
 
 using test::CreateTable;
 using test::ReadFileBytes;
+using test::ErrorOf;
 using test::TempDir;
 using test::WriteFileBytes;
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class DbfTableTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "core/records/layouts.h"
 #include "support/peer.h"
 #include "support/tables.h"
+#include "support/error_text.h"
 #include "support/tempdir.h"
 
 namespace rvm::dbf {
@@ -22,16 +23,8 @@ namespace {
 
 using test::CreateTable;
 using test::Peer;
+using test::ErrorOf;
 using test::TempDir;
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class SharingTest : public ::testing::Test {
 protected:
