@@ -1,18 +1,298 @@
 #include <QtTest>
 
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
 #include "core/app/globals.h"
+#include "core/app/notification_tables.h"
+#include "core/dbf/dbf_table.h"
+#include "gui/app/application.h"
+#include "gui/app/data_type_dlg.h"
 #include "gui/app/mainwindow.h"
+#include "gui/app/splash_form.h"
+#include "gui/filecheck/import_dlg.h"
+#include "gui/support/modal.h"
+#include "gui/support/program_folder.h"
+#include "gui/support/scripted_prompter.h"
+
+using namespace rvm::gui;
+using namespace rvm::gui::test;
+
+namespace {
+
+const QString kExitQuestion = QString::fromUtf8("Сигурни ли сте, че искате да излезете ?  ");
+const QString kIncomplete =
+    QString::fromUtf8("Изберете бутон Параметри и попълнете задължителните полета !");
+
+// Counts how often a window was shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* w) { w->installEventFilter(this); }
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+
+// Records in the header and the file: the count includes deleted ones.
+std::uint32_t FileRecordCount(const std::string& path) {
+    rvm::dbf::DbfTable table(path, true, false);
+    return table.RecordCount();
+}
+
+// Two notifications, the first one deleted.
+void TableWithDeletedRow(const GuiProgramFolder& folder, const char* name) {
+    rvm::dbf::DbfTable table(folder.DataPath(name), true, true);
+    for (int i = 0; i < 2; ++i) {
+        table.Append();
+        table.PutFieldString("F1", "01");
+        table.Post();
+    }
+    table.GotoTop();
+    table.Delete();
+}
+
+void Choose(TForm1& window, bool art62, bool ok) {
+    OnceVisible(window.DataTypeDlg, [&window, art62, ok] {
+        (art62 ? window.DataTypeDlg->RadioButton1 : window.DataTypeDlg->RadioButton2)->click();
+        (ok ? window.DataTypeDlg->OKBtn : window.DataTypeDlg->CancelBtn)->click();
+    });
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void opensAndClosesCleanly() {
-        rvm::gui::MainWindow window;
+    void initTestCase() { qApp->installEventFilter(new ApplicationKeys(qApp)); }
+
+    void startsWithCompleteParameters() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString::fromUtf8(" ЗЕФ РВМ version 1.02"));
         QCOMPARE(window.size(), QSize(570, 446));
-        QVERIFY(window.close());
+        QVERIFY(prompter.Messages().empty());
+        QVERIFY(window.BitBtn3->isEnabled());
+        // The bootstrap made the tables the buttons work on.
+        QVERIFY(QFile::exists(folder.Data("UTD62_2025.DBF")));
+        QVERIFY(QFile::exists(folder.Data("UTD123_2025.DBF")));
+    }
+
+    void incompleteParametersDisableEntry() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        const auto messages = prompter.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0].text, kIncomplete);
+        QCOMPARE(messages[0].caption, QString());
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QVERIFY(!window.BitBtn3->isEnabled());
+        QVERIFY(window.BitBtn5->isEnabled());
+        QVERIFY(window.BitBtn7->isEnabled());
+    }
+
+    void refusedTableIsShownAndWindowOpens() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        QFile bad(folder.Data("firms.dbf"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("this is not a table");
+        bad.close();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto messages = prompter.Messages();
+        QVERIFY(!messages.empty());
+        QCOMPARE(messages[0].icon, MessageIcon::Error);
+        QVERIFY(!messages[0].text.isEmpty());
+        QVERIFY(window.isVisible());
+    }
+
+    void cancelledChooserOpensAndPacksNothing() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        TableWithDeletedRow(folder, "UTD62_2025.DBF");
+        QDialog entry;
+        ShowCounter entryShows(&entry);
+        ShowCounter checkShows(window.ImportDlg);
+        window.SetEntryWindows(&entry, &entry);
+
+        Choose(window, true, false);
+        window.BitBtn3->click();
+        Choose(window, true, false);
+        window.BitBtn5->click();
+
+        QVERIFY(!rvm::FileCheckMode);
+        QCOMPARE(entryShows.shows, 0);
+        QCOMPARE(checkShows.shows, 0);
+        QCOMPARE(FileRecordCount(folder.DataPath("UTD62_2025.DBF")), 2u);
+        QVERIFY(prompter.Messages().empty());
+    }
+
+    void entryWindowClosedPacksItsTable() {
+        QFETCH(bool, art62);
+        QFETCH(QString, table);
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        TableWithDeletedRow(folder, "UTD62_2025.DBF");
+        TableWithDeletedRow(folder, "UTD123_2025.DBF");
+        QDialog art62Entry, art123Entry;
+        window.SetEntryWindows(&art62Entry, &art123Entry);
+        QDialog* opened = art62 ? &art62Entry : &art123Entry;
+        bool rightOne = false;
+
+        Choose(window, art62, true);
+        OnceVisible(opened, [&] {
+            rightOne = true;
+            opened->reject();
+        });
+        window.BitBtn3->click();
+
+        QVERIFY(rightOne);
+        const std::string other = art62 ? "UTD123_2025.DBF" : "UTD62_2025.DBF";
+        QCOMPARE(FileRecordCount(folder.Data(table).toStdString()), 1u);
+        QCOMPARE(FileRecordCount(folder.DataPath(other.c_str())), 2u);
+    }
+    void entryWindowClosedPacksItsTable_data() {
+        QTest::addColumn<bool>("art62");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Art. 62") << true << QStringLiteral("UTD62_2025.DBF");
+        QTest::newRow("Art. 123") << false << QStringLiteral("UTD123_2025.DBF");
+    }
+
+    void chooserRemembersArt123AndCheckModeLastsForTheCheck() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QVERIFY(window.DataTypeDlg->RadioButton1->isChecked());
+
+        Choose(window, false, true);
+        window.BitBtn3->click();  // no entry window yet: the user is told so
+
+        bool modeWhileOpen = false;
+        QString kindShown;
+        OnceVisible(window.DataTypeDlg, [&] {
+            QVERIFY(window.DataTypeDlg->RadioButton2->isChecked());
+            window.DataTypeDlg->OKBtn->click();
+        });
+        OnceVisible(window.ImportDlg, [&] {
+            modeWhileOpen = rvm::FileCheckMode;
+            kindShown = window.ImportDlg->Label7->text();
+            window.ImportDlg->OKBtn->click();
+        });
+        window.BitBtn5->click();
+        QVERIFY(modeWhileOpen);
+        QVERIFY(!rvm::FileCheckMode);
+        QVERIFY(kindShown.contains(QString::fromUtf8("по чл.123")));
+        QVERIFY(window.DataTypeDlg->RadioButton2->isChecked());
+    }
+
+    void firmNameLabel() {
+        GuiProgramFolder folder;
+        folder.WriteSettingsWithName(QString());
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QVERIFY(!window.LabelFirmName->isVisible());
+
+        // The parameters window stores a name; back in the main window the
+        // label shows it framed by blanks.
+        QDialog parameters;
+        window.SetParametersWindow(&parameters);
+        OnceVisible(&parameters, [&] {
+            folder.WriteSettingsWithName(QString::fromUtf8("Фирма ЕООД"));
+            parameters.accept();
+        });
+        window.BitBtn7->click();
+        QVERIFY(window.LabelFirmName->isVisible());
+        QCOMPARE(window.LabelFirmName->text(), QString::fromUtf8(" Фирма ЕООД "));
+    }
+
+    void escAsksBeforeClosing() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.BitBtn2->setFocus();
+
+        prompter.answers = {Answer::No};
+        QTest::keyClick(window.BitBtn2, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        const auto question = prompter.Messages().back();
+        QCOMPARE(question.caption, QString::fromUtf8("Изход"));
+        QCOMPARE(question.text, kExitQuestion);
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButtons::YesNo);
+
+        prompter.answers = {Answer::Yes};
+        window.BitBtn4->click();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(prompter.Messages().size(), std::size_t(2));
+    }
+
+    void versionShowsForOneAndAHalfSeconds() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QString shown;
+        bool visible = false;
+        QTimer::singleShot(300, [&] {
+            if (window.SplashForm) {
+                visible = window.SplashForm->isVisible();
+                shown = window.SplashForm->Label1->text();
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        window.BitBtn2->click();
+        QVERIFY(clock.elapsed() >= 1500);
+        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(visible);
+        QCOMPARE(shown, QStringLiteral("version 1.02"));
+        QVERIFY(!window.SplashForm);
+    }
+
+    void helpOpensThePageAtTheTopic() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        window.BitBtn1->click();
+        window.BitBtn5->setFocus();
+        QTest::keyClick(window.BitBtn5, Qt::Key_F1);
+
+        QCOMPARE(prompter.shown.size(), std::size_t(2));
+        QCOMPARE(prompter.shown[0].kind, Prompted::Kind::Help);
+        QCOMPARE(prompter.shown[0].text, folder.App(QStringLiteral("help.html")));
+        QCOMPARE(prompter.shown[0].helpContext, 0);
+        QCOMPARE(prompter.shown[1].helpContext, 1);
     }
 };
 

@@ -1,15 +1,82 @@
 #pragma once
 
+#include <string>
+
 #include <QWidget>
+
+class QDialog;
+class QLabel;
+class QToolButton;
 
 namespace rvm::gui {
 
-// The program's main window. For now it only carries the caption; its buttons
-// arrive with the windows they open.
-class MainWindow : public QWidget {
+class TBrDateForm;
+class TDataTypeDlg;
+class TImportDlg;
+class TSplashForm;
+
+// TForm1: the main window. Six buttons lead to everything the program does;
+// it shows the active employer's name and the agency logo. Creating it brings
+// the data folder up to date and checks the employer parameters; whatever
+// goes wrong there is shown and the window opens all the same.
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The entry windows of the two kinds and the parameters window; until one
+    // is given, its button says that the window is not available yet.
+    void SetEntryWindows(QDialog* art62, QDialog* art123);
+    void SetParametersWindow(QDialog* parameters);
+
+    QToolButton* BitBtn3;  // "Въвеждане"
+    QToolButton* BitBtn5;  // "Проверка"
+    QToolButton* BitBtn7;  // "Параметри"
+    QToolButton* BitBtn1;  // "Помощ"
+    QToolButton* BitBtn2;  // "Версия"
+    QToolButton* BitBtn4;  // "Изход"
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* LabelFirmName;
+
+    TDataTypeDlg* DataTypeDlg;
+    TBrDateForm* BrDateForm;
+    TImportDlg* ImportDlg;
+    // The version window of the last "Версия" while it is shown.
+    TSplashForm* SplashForm = nullptr;
+
+    // Shows LabelFirmName framed by blanks, or hides it without a name.
+    void RefreshFirmName();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void PrepareData();
+    void OnActivate();
+    void EntryClick();
+    void CheckClick();
+    void ParametersClick();
+    void HelpClick();
+    void VersionClick();
+    void ExitClick();
+    // The table is packed without sharing, so deleted notifications leave the
+    // file once the entry window is closed.
+    void PackTable(const std::string& tableName);
+    // The cursor goes over the logo before a button acts, and slightly up and
+    // right of the button's centre afterwards.
+    void PlaceCursorOverLogo();
+    void PlaceCursorAt(QToolButton* button);
+    QToolButton* MakeButton(const char* name, const char* caption, int left, int glyph);
+
+    QDialog* art62Entry_ = nullptr;
+    QDialog* art123Entry_ = nullptr;
+    QDialog* parameters_ = nullptr;
 };
 
 }  // namespace rvm::gui

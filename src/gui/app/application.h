@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+class QApplication;
+class QLockFile;
+
+namespace rvm::gui {
+
+// What the whole program does before its first window: Bulgarian texts in
+// Qt's own dialogs, '.' as the decimal separator of the C library, and the
+// application-wide key and wheel handling below.
+void PrepareApplication(QApplication& app);
+
+// Sets the C library's numbers to '.' as the decimal separator; Qt switches
+// them to the user's locale when the application starts.
+void UseDecimalPoint();
+
+// Turns every mouse-wheel step into an Up (forward) or Down (backward, and a
+// step without a delta) key press for the focused control, so that grids and
+// lists move one row per step; and opens the help page at the focused
+// control's topic on F1.
+class ApplicationKeys : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The single-instance guard: a lock file named "OneCopyMutex" in the user's
+// runtime folder. A lock left by a copy that was killed counts as free. The
+// returned lock is held until it is destroyed; nullptr when another copy runs.
+std::unique_ptr<QLockFile> TakeOneCopyLock();
+// The lock file's path.
+QString OneCopyLockPath();
+// TakeOneCopyLock, telling the user when another copy runs.
+std::unique_ptr<QLockFile> TakeOneCopyLockOrTell();
+
+}  // namespace rvm::gui

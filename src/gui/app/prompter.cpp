@@ -1,0 +1,152 @@
+#include "gui/app/prompter.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "core/text/cp1251.h"
+#include "gui/app/help.h"
+
+namespace rvm::gui {
+namespace {
+
+Prompter* installed = nullptr;
+
+QtPrompter& QtOne() {
+    static QtPrompter prompter;
+    return prompter;
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Error: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonText {
+    QMessageBox::StandardButton button;
+    Answer answer;
+    const char* text;
+};
+
+const ButtonText kButtons[] = {
+    {QMessageBox::Ok, Answer::Ok, "OK"},
+    {QMessageBox::Cancel, Answer::Cancel, "Отказ"},
+    {QMessageBox::Yes, Answer::Yes, "Да"},
+    {QMessageBox::No, Answer::No, "Не"},
+};
+
+QMessageBox::StandardButtons Standard(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+Prompter& Prompt() { return installed ? *installed : QtOne(); }
+
+void SetPrompter(Prompter* prompter) { installed = prompter; }
+
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& caption,
+                                             const QString& text, MessageIcon icon,
+                                             MessageButtons buttons, Answer defaultButton) {
+    auto box = std::make_unique<QMessageBox>(BoxIcon(icon), caption, text, Standard(buttons),
+                                             parent);
+    for (const ButtonText& b : kButtons) {
+        if (QAbstractButton* button = box->button(b.button)) {
+            button->setText(QString::fromUtf8(b.text));
+            if (b.answer == defaultButton) box->setDefaultButton(static_cast<QPushButton*>(button));
+        }
+    }
+    // Closing the box by its title bar or Esc answers like the negative button.
+    box->setEscapeButton(box->button(buttons == MessageButtons::YesNo ? QMessageBox::No
+                                     : buttons == MessageButtons::OkCancel ? QMessageBox::Cancel
+                                                                           : QMessageBox::Ok));
+    return box;
+}
+
+Answer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text,
+                           MessageIcon icon, MessageButtons buttons, Answer defaultButton) {
+    auto box = BuildMessageBox(parent, caption, text, icon, buttons, defaultButton);
+    box->exec();
+    const auto pressed = box->standardButton(box->clickedButton());
+    for (const ButtonText& b : kButtons)
+        if (b.button == pressed) return b.answer;
+    return buttons == MessageButtons::YesNo ? Answer::No
+           : buttons == MessageButtons::OkCancel ? Answer::Cancel
+                                                 : Answer::Ok;
+}
+
+std::optional<QString> QtPrompter::InputLine(QWidget* parent, const QString& caption,
+                                             const QString& prompt, const QString& text) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QString::fromUtf8("Отказ"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+QString QtPrompter::OpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtPrompter::FolderName(QWidget* parent, const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
+void QtPrompter::OpenHelp(const QString& file, int context) {
+    QUrl url = QUrl::fromLocalFile(file);
+    if (context > 0) url.setFragment(HelpAnchor(context));
+    QDesktopServices::openUrl(url);
+}
+
+void Tell(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) {
+    Prompt().Message(parent, caption, text, icon, MessageButtons::Ok, Answer::Ok);
+}
+
+bool AskYesNo(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon,
+              Answer defaultButton) {
+    return Prompt().Message(parent, caption, text, icon, MessageButtons::YesNo, defaultButton) ==
+           Answer::Yes;
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+    Tell(parent, QString::fromUtf8("Грешка"), text, MessageIcon::Error);
+}
+
+void ShowUserMessage(QWidget* parent, const UserMessage& message) {
+    MessageIcon icon = MessageIcon::None;
+    switch (message.icon) {
+        case UserMessage::Icon::Information: icon = MessageIcon::Information; break;
+        case UserMessage::Icon::Warning: icon = MessageIcon::Warning; break;
+        case UserMessage::Icon::Error: icon = MessageIcon::Error; break;
+        case UserMessage::Icon::None: break;
+    }
+    Tell(parent, Q(message.caption), Q(message.text), icon);
+}
+
+MessageSink MessagesTo(QWidget* parent) {
+    return [parent](const UserMessage& message) { ShowUserMessage(parent, message); };
+}
+
+QString FromCp1251(std::string_view cp1251) { return Q(Cp1251ToUtf8(cp1251)); }
+
+std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+
+}  // namespace rvm::gui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "core/app/user_message.h"
+#include "core/error.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace rvm::gui {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// Everything the program says to the user or asks of them goes through one
+// Prompter: message boxes, questions, a line of text, a file to open, a
+// folder, the help page. The program shows Qt dialogs; the window tests put a
+// scripted prompter in its place that records what was shown and answers from
+// a queue.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // The answer is the button pressed; closing the box counts as Cancel, or
+    // as No for a Yes/No question.
+    virtual Answer Message(QWidget* parent, const QString& caption, const QString& text,
+                           MessageIcon icon, MessageButtons buttons, Answer defaultButton) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> InputLine(QWidget* parent, const QString& caption,
+                                             const QString& prompt, const QString& text) = 0;
+    // `filter` in Qt's form ("(*.xml)"); empty when the user cancels.
+    virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    // Empty when the user cancels.
+    virtual QString FolderName(QWidget* parent, const QString& title, const QString& folder) = 0;
+    // Opens the help page `file`, at the topic of `context` (0: its start).
+    virtual void OpenHelp(const QString& file, int context) = 0;
+};
+
+// The prompter in use; the Qt one unless another has been installed.
+Prompter& Prompt();
+// Installs `prompter` (not owned) in place of the Qt one; nullptr goes back.
+void SetPrompter(Prompter* prompter);
+
+// The Qt dialogs.
+class QtPrompter : public Prompter {
+public:
+    Answer Message(QWidget* parent, const QString& caption, const QString& text,
+                   MessageIcon icon, MessageButtons buttons, Answer defaultButton) override;
+    std::optional<QString> InputLine(QWidget* parent, const QString& caption,
+                                     const QString& prompt, const QString& text) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                         const QString& filter) override;
+    QString FolderName(QWidget* parent, const QString& title, const QString& folder) override;
+    void OpenHelp(const QString& file, int context) override;
+};
+
+// The message box QtPrompter shows, built but not shown (the screenshot tool
+// photographs it). Button texts are set here rather than left to the
+// translation, so that they read in Bulgarian on any system.
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& caption,
+                                             const QString& text, MessageIcon icon,
+                                             MessageButtons buttons, Answer defaultButton);
+
+// ---- the common shapes -------------------------------------------------------
+
+// A message with an OK button.
+void Tell(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon);
+// A Yes/No question; true for Yes.
+bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+              MessageIcon icon = MessageIcon::Question, Answer defaultButton = Answer::Yes);
+// An error of the core, in an error box.
+void ShowError(QWidget* parent, const QString& text);
+// A message of the core.
+void ShowUserMessage(QWidget* parent, const UserMessage& message);
+// A sink that shows the core's messages over `parent`.
+MessageSink MessagesTo(QWidget* parent);
+
+// Runs an event handler's work: an error is shown with its message, a silent
+// abort ends the work without a word. True when the work ran to its end.
+template <typename Work>
+bool Guarded(QWidget* parent, Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& e) {
+        ShowError(parent, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+// UTF-8 literal or std::string to QString and back.
+inline QString Q(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+// Windows-1251 bytes of the core to QString and back.
+QString FromCp1251(std::string_view cp1251);
+std::string ToCp1251(const QString& text);
+
+}  // namespace rvm::gui

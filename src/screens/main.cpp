@@ -1,0 +1,189 @@
+// rvm-screens OUTDIR: photographs every window the program can open into
+// PNG files, on a temporary program folder, and exits. For looking at the
+// windows without a display (run it under xvfb-run or the offscreen
+// platform).
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "core/app/globals.h"
+#include "core/app/notification_tables.h"
+#include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table.h"
+#include "core/text/cp1251.h"
+#include "gui/app/application.h"
+#include "gui/app/data_type_dlg.h"
+#include "gui/app/mainwindow.h"
+#include "gui/app/pictures.h"
+#include "gui/app/prompter.h"
+#include "gui/app/splash_form.h"
+#include "gui/dataaware/data_source.h"
+#include "gui/dataaware/db_edit.h"
+#include "gui/dataaware/db_grid.h"
+#include "gui/dataaware/db_navigator.h"
+#include "gui/dialogs/br_date_form.h"
+#include "gui/filecheck/import_dlg.h"
+
+using namespace rvm::gui;
+
+namespace {
+
+QString outDir;
+
+void Settle() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void Save(QWidget* widget, const char* name) {
+    Settle();
+    const QString path = outDir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+    // The whole window with its frame when the platform draws one.
+    QPixmap picture = widget->grab();
+    picture.save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes.data(), qint64(bytes.size()));
+}
+
+// Answers the file dialog with a prepared file and lets the rest through.
+class ScreensPrompter : public QtPrompter {
+public:
+    QString file;
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return file;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: rvm-screens OUTDIR\n");
+        return 2;
+    }
+    outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(outDir);
+    PrepareApplication(app);
+
+    // A program folder of our own, with the shipped data of the built program.
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir(QStringLiteral("data"));
+    const QString dist = QCoreApplication::applicationDirPath() + QStringLiteral("/dist/data/");
+    for (const char* name : {"rvm_employ_restrict.xsd", "rvm_123_employer.xsd", "NKPD2006.db"})
+        QFile::copy(dist + QLatin1String(name), folder.path() + QStringLiteral("/data/") + QLatin1String(name));
+    WriteBytes(folder.path() + QStringLiteral("/qm.ini"),
+               rvm::Utf8ToCp1251("[Counter]\r\nInternalRefCount=0\r\n[Owner]\r\n"
+                                 "OwnerName=Примерна фирма ООД\r\nOwnerNo=1234567890\r\n"
+                                 "OwnerNoFlag=2\r\nBossName=Иван Петров\r\n[Location]\r\n"
+                                 "AddressK=София, ул. Първа 1\r\nAddress8=София, ул. Първа 1\r\n"));
+    rvm::SetProgramFolders(rvm::AppFolders(folder.path().toStdString()));
+
+    ScreensPrompter prompter;
+    SetPrompter(&prompter);
+
+    TForm1 window;
+    window.show();
+    Save(&window, "main-window");
+
+    window.DataTypeDlg->show();
+    Save(window.DataTypeDlg, "kind-chooser");
+    window.DataTypeDlg->hide();
+
+    TSplashForm splash(&window);
+    splash.Label1->setText(Q(rvm::VersionText));
+    splash.show();
+    Save(&splash, "version");
+    splash.hide();
+
+    window.BrDateForm->SetDate(QDate(2025, 2, 14));
+    window.BrDateForm->show();
+    Save(window.BrDateForm, "calendar");
+    window.BrDateForm->hide();
+
+    // The file check on a file with one faulty notification.
+    const QString xml = folder.path() + QStringLiteral("/RVM1234567890_00001.xml");
+    WriteBytes(xml, rvm::Utf8ToCp1251(
+        "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvmemploy><eik>121759222</eik>"
+        "<contract><rowenum><employtype>01</employtype><codecorrection>0</codecorrection>"
+        "<documenttype>1</documenttype><egn>7501020018</egn><egntype>0</egntype>"
+        "<firstname>ИВАН</firstname><secondname>ПЕТРОВ</secondname>"
+        "<contractdate>2025-02-01</contractdate><contracttype>01</contracttype>"
+        "<begindate>2025-02-03</begindate><salary>1500</salary><codenkpd>24116004</codenkpd>"
+        "<codekid>6920</codekid><codeekatte>68134</codeekatte><codehours>1</codehours>"
+        "<workinghours>8</workinghours><vacationdays>20</vacationdays><commcode>0</commcode>"
+        "</rowenum></contract></rvmemploy>\n"));
+    prompter.file = xml;
+    window.ImportDlg->show();
+    Save(window.ImportDlg, "file-check");
+    window.ImportDlg->BitBtn1->click();
+    Save(window.ImportDlg, "file-check-result");
+    window.ImportDlg->hide();
+
+    auto question = BuildMessageBox(&window, Q("Изход"),
+                                    Q("Сигурни ли сте, че искате да излезете ?  "),
+                                    MessageIcon::Question, MessageButtons::YesNo, Answer::Yes);
+    question->show();
+    Save(question.get(), "exit-question");
+    question->hide();
+
+    // The data-aware controls over the Art. 123 table.
+    {
+        const rvm::AppFolders& folders = rvm::ProgramFolders();
+        rvm::dbf::DbfTable table(folders.DataDir() + "UTD123_2025.DBF", true, true);
+        const char* people[][3] = {{"7501020018", "0", "ИВАН"}, {"8002034455", "0", "МАРИЯ"},
+                                   {"1000000001", "2", "JOHN"}};
+        for (const auto& p : people) {
+            table.Append();
+            table.PutFieldString("F6", p[0]);
+            table.PutFieldString("F7", p[1]);
+            table.PutFieldString("F8", rvm::Utf8ToCp1251(p[2]));
+            table.PutFieldString("F11", "01.02.2025");
+            table.Post();
+        }
+    }
+    rvm::dbf::DbfDataSet ds;
+    ds.SetDatabaseName(rvm::ProgramFolders().DataDirNoSlash());
+    ds.SetTableName("UTD123_2025.DBF");
+    ds.Open();
+    DataSource source(ds);
+    QWidget controls;
+    auto* layout = new QVBoxLayout(&controls);
+    auto* bar = new DbNavigator(&controls);
+    bar->Bind(&source);
+    auto* edit = new DbEdit(&controls);
+    edit->Bind(&source, QStringLiteral("F8"));
+    auto* grid = new DbGrid(&controls);
+    grid->SetColumns({{QStringLiteral("F6"), Q("6.ЕГН/ЛНЧ,ЛН/Сл.№ от ЗЕФ"), 151, false, {}},
+                      {QStringLiteral("F7"), QStringLiteral("0/2"), 35, false, {}},
+                      {QStringLiteral("F8"), Q("8.Име"), 114, false, {}},
+                      {QStringLiteral("F11"), Q("11. Дата"), 80, false, {}}});
+    grid->Bind(&source);
+    layout->addWidget(bar);
+    layout->addWidget(edit);
+    layout->addWidget(grid);
+    controls.resize(460, 220);
+    controls.show();
+    ds.Next();
+    Save(&controls, "data-aware-controls");
+
+    SetPrompter(nullptr);
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include <QtTest>
+
+#include <QToolButton>
+
+#include "core/app/notification_tables.h"
+#include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table.h"
+#include "gui/app/application.h"
+#include "gui/dataaware/data_source.h"
+#include "gui/dataaware/db_combo_box.h"
+#include "gui/dataaware/db_edit.h"
+#include "gui/dataaware/db_grid.h"
+#include "gui/dataaware/db_navigator.h"
+#include "gui/support/program_folder.h"
+#include "gui/support/scripted_prompter.h"
+
+using namespace rvm::gui;
+using namespace rvm::gui::test;
+using rvm::dbf::DataSetState;
+using rvm::dbf::DbfDataSet;
+
+namespace {
+
+// An Art. 123 table with the given personal numbers, opened in a data set.
+struct Table {
+    explicit Table(const QStringList& people) {
+        rvm::CreateArt123Table(folder.folders, "UTD123_2025.DBF");
+        {
+            rvm::dbf::DbfTable t(folder.DataPath("UTD123_2025.DBF"), true, true);
+            for (const QString& egn : people) {
+                t.Append();
+                t.PutFieldString("F6", egn.toStdString());
+                t.PutFieldString("F8", ToCp1251(QString::fromUtf8("Име ") + egn));
+                t.Post();
+            }
+        }
+        ds.SetDatabaseName(folder.folders.DataDirNoSlash());
+        ds.SetTableName("UTD123_2025.DBF");
+        ds.Open();
+    }
+    GuiProgramFolder folder;
+    DbfDataSet ds;
+    DataSource source{ds};
+};
+
+// The enabled buttons as twelve letters, '-' for a disabled one.
+QString Enabled(const DbNavigator& bar) {
+    const char* letters = "FPNLnceDpxsr";
+    QString out;
+    for (int i = 0; i < DbNavigator::kButtonCount; ++i)
+        out += bar.ButtonOf(DbNavigator::Button(i))->isEnabled() ? QLatin1Char(letters[i])
+                                                                  : QLatin1Char('-');
+    return out;
+}
+
+// Types text in any alphabet, one key press per character.
+void Type(QWidget* widget, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
+class DataAwareTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->installEventFilter(new ApplicationKeys(qApp)); }
+
+    void navigatorFollowsTheState() {
+        QFETCH(QStringList, people);
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        Table table(people);
+        DbNavigator bar;
+        bar.Bind(&table.source);
+        for (QChar step : steps) {
+            switch (step.toLatin1()) {
+                case 'f': bar.Press(DbNavigator::First); break;
+                case 'n': bar.Press(DbNavigator::Next); break;
+                case 'l': bar.Press(DbNavigator::Last); break;
+                case 'i': bar.Press(DbNavigator::New); break;
+                case 'e': bar.Press(DbNavigator::Edit); break;
+                case 'p': bar.Press(DbNavigator::Post); break;
+            }
+        }
+        QCOMPARE(Enabled(bar), expected);
+    }
+    void navigatorFollowsTheState_data() {
+        QTest::addColumn<QStringList>("people");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+        const QStringList three = {"1", "2", "3"};
+        QTest::newRow("empty table") << QStringList() << "" << "----nce---sr";
+        QTest::newRow("inserting into an empty table") << QStringList() << "i" << "--------px--";
+        QTest::newRow("browsing, first record") << three << "" << "--NLnceD--sr";
+        QTest::newRow("browsing, middle record") << three << "n" << "FPNLnceD--sr";
+        QTest::newRow("browsing, last record") << three << "l" << "FP--nceD--sr";
+        QTest::newRow("editing") << three << "ne" << "FPNL----px--";
+        QTest::newRow("inserting") << three << "ni" << "FPNL----px--";
+        QTest::newRow("after storing") << three << "nep" << "FPNLnceD--sr";
+    }
+
+    void navigatorActionsAndTheWindowsHooks() {
+        Table table({"1", "2"});
+        DbNavigator bar;
+        bar.Bind(&table.source);
+        ScriptedPrompter prompter;
+
+        // The window's check refuses the deletion: nothing happens.
+        QList<DbNavigator::Button> asked;
+        bar.BeforeAction = [&](DbNavigator::Button b) {
+            asked << b;
+            if (b == DbNavigator::Delete) throw rvm::SilentAbort();
+        };
+        bar.ButtonOf(DbNavigator::Delete)->click();
+        QCOMPARE(table.ds.RecordCount(), 2u);
+        QVERIFY(prompter.shown.empty());
+
+        // Copy and search are the window's.
+        int copies = 0;
+        bar.OnCopy = [&] { ++copies; };
+        bar.ButtonOf(DbNavigator::Copy)->click();
+        QCOMPARE(copies, 1);
+        QCOMPARE(asked, (QList<DbNavigator::Button>{DbNavigator::Delete, DbNavigator::Copy}));
+
+        // While editing, the window takes the moving buttons away; storing
+        // brings them back.
+        bar.ButtonOf(DbNavigator::Next)->click();
+        bar.ButtonOf(DbNavigator::Edit)->click();
+        bar.DisableMoveButtons();
+        QCOMPARE(Enabled(bar), QStringLiteral("--------px--"));
+        bar.ButtonOf(DbNavigator::Post)->click();
+        QCOMPARE(Enabled(bar), QStringLiteral("FPNLnceD--sr"));
+        QCOMPARE(bar.ButtonOf(DbNavigator::Post)->toolTip(), QString::fromUtf8("Запис [F2]"));
+    }
+
+    void editBoxStartsEditingAndStores() {
+        Table table({"1", "2"});
+        DbEdit name;
+        name.Bind(&table.source, QStringLiteral("F8"));
+        DbEdit egn;
+        egn.Bind(&table.source, QStringLiteral("F6"));
+        QCOMPARE(name.text(), QString::fromUtf8("Име 1"));
+        QCOMPARE(egn.maxLength(), 10);
+
+        Type(&name, QString::fromUtf8(" Петров"));
+        QCOMPARE(table.ds.State(), DataSetState::Edit);
+        QCOMPARE(name.text(), QString::fromUtf8("Име 1 Петров"));
+        table.ds.Post();
+        table.ds.Next();
+        QCOMPARE(name.text(), QString::fromUtf8("Име 2"));
+        table.ds.Prior();
+        QCOMPARE(FromCp1251(table.ds.FieldText("F8")), QString::fromUtf8("Име 1 Петров"));
+
+        // Read-only: the key changes nothing.
+        name.SetDataReadOnly(true);
+        QTest::keyClicks(&name, QStringLiteral("x"));
+        QCOMPARE(table.ds.State(), DataSetState::Browse);
+        QCOMPARE(name.text(), QString::fromUtf8("Име 1 Петров"));
+    }
+
+    void refusedEditDropsTheKey() {
+        Table table({"1"});
+        ScriptedPrompter prompter;
+        table.ds.BeforeEdit = [](DbfDataSet&) { throw rvm::Error("refused"); };
+        DbEdit name;
+        name.Bind(&table.source, QStringLiteral("F8"));
+        QTest::keyClicks(&name, QStringLiteral("x"));
+        QCOMPARE(name.text(), QString::fromUtf8("Име 1"));
+        QCOMPARE(prompter.MessageTexts(), QStringList{QStringLiteral("refused")});
+    }
+
+    void listStoresTheChosenItem() {
+        Table table({"1"});
+        DbComboBox kind;
+        kind.SetItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+        kind.Bind(&table.source, QStringLiteral("F2"));
+        QCOMPARE(kind.currentIndex(), -1);
+        kind.setFocus();
+        QTest::keyClick(&kind, Qt::Key_Down);
+        QCOMPARE(table.ds.State(), DataSetState::Edit);
+        QCOMPARE(table.ds.FieldText("F2"), std::string("0"));
+        table.ds.Cancel();
+        QCOMPARE(kind.currentIndex(), -1);
+    }
+
+    void wheelStepsMoveTheGridOneRow() {
+        Table table({"1", "2", "3", "4"});
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F6"), QStringLiteral("6.ЕГН"), 80, false, {}},
+                         {QStringLiteral("F8"), QStringLiteral("8.Име"), 120, false, {}}});
+        grid.Bind(&table.source);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        table.ds.Next();  // on the second row
+        QCOMPARE(grid.currentIndex().row(), 1);
+
+        auto wheel = [&](int delta) {
+            const QPointF at(40, 40);
+            QWheelEvent event(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid.viewport(), &event);
+            return QString::fromStdString(table.ds.FieldText("F6"));
+        };
+        QCOMPARE(wheel(120), QStringLiteral("1"));   // forward: up
+        QCOMPARE(wheel(-120), QStringLiteral("2"));  // backward: down
+        QCOMPARE(wheel(0), QStringLiteral("3"));     // no delta counts as backward
+    }
+
+    void gridShowsRowsAndDrawsTheCurrentOne() {
+        Table table({"1", "2", "3"});
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F6"), QStringLiteral("6.ЕГН"), 80, false, {}},
+                         {QStringLiteral("F8"), QString(), 120, true, {}}});
+        grid.Bind(&table.source);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("6.ЕГН"));
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("F8"));
+        QCOMPARE(grid.columnWidth(0), 80);
+        QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable));
+
+        table.ds.Last();
+        QCOMPARE(grid.currentIndex().row(), 2);
+        const QImage image = grid.viewport()->grab().toImage();
+        auto colourAt = [&](int row, int column) {
+            const QRect r = grid.visualRect(grid.model()->index(row, column));
+            return image.pixelColor(r.right() - 2, r.center().y()).rgb();
+        };
+        QCOMPARE(colourAt(2, 0), QColor(Qt::red).rgb());
+        QCOMPARE(colourAt(2, 1), QColor(192, 220, 192).rgb());
+        QCOMPARE(colourAt(0, 0), QColor(Qt::white).rgb());
+
+        // A new record shows as an extra row; storing it keeps it, deleting
+        // another takes that one away.
+        table.ds.Append();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        table.ds.SetFieldText("F6", "4");
+        table.ds.Post();
+        QTRY_COMPARE(grid.model()->rowCount(), 4);
+        table.ds.First();
+        table.ds.Delete();
+        QTRY_COMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("2"));
+    }
+
+    void editingACellStoresIt() {
+        Table table({"1", "2"});
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F7"), QString(), -1, false, {"0-ЕГН", "2-ЛНЧ"}},
+                         {QStringLiteral("F8"), QString(), -1, false, {}}});
+        grid.Bind(&table.source);
+        QVERIFY(grid.model()->setData(grid.model()->index(1, 1), QStringLiteral("Нов")));
+        QCOMPARE(table.ds.State(), DataSetState::Edit);
+        QCOMPARE(table.ds.RecNo(), 2u);
+        QCOMPARE(FromCp1251(table.ds.FieldText("F8")), QStringLiteral("Нов"));
+    }
+};
+
+QTEST_MAIN(DataAwareTest)
+#include "dataaware_test.moc"

@@ -1,0 +1,139 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include "core/text/cp1251.h"
+#include "gui/app/data_type_dlg.h"
+#include "gui/filecheck/import_dlg.h"
+#include "gui/support/modal.h"
+#include "gui/support/program_folder.h"
+#include "gui/support/scripted_prompter.h"
+
+using namespace rvm::gui;
+using namespace rvm::gui::test;
+
+namespace {
+
+const char* kConclusion =
+    "<rowenum><employtype>01</employtype><codecorrection>0</codecorrection>"
+    "<documenttype>1</documenttype><egn>%1</egn><egntype>0</egntype>"
+    "<firstname>ИВАН</firstname><secondname>ПЕТРОВ</secondname>%2"
+    "<contractdate>2025-02-01</contractdate><contracttype>01</contracttype>"
+    "<begindate>2025-02-03</begindate><salary>1500</salary><codenkpd>24116004</codenkpd>"
+    "<codekid>6920</codekid><codeekatte>68134</codeekatte><codehours>1</codehours>"
+    "<workinghours>8</workinghours><vacationdays>20</vacationdays><commcode>0</commcode>"
+    "</rowenum>\n";
+
+QString Row(const QString& egn, bool withFamilyName = true) {
+    return QString::fromUtf8(kConclusion)
+        .arg(egn, withFamilyName ? QString::fromUtf8("<thirdname>ИВАНОВ</thirdname>") : QString());
+}
+
+QString WriteFile(const GuiProgramFolder& folder, const QString& rows) {
+    const QString path = folder.App(QStringLiteral("RVM121759222_00001.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    const std::string bytes = rvm::Utf8ToCp1251(
+        (QStringLiteral("<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvmemploy>\n"
+                        "<eik>121759222</eik>\n<contract>\n") +
+         rows + QStringLiteral("</contract>\n</rvmemploy>\n"))
+            .toStdString());
+    file.write(bytes.data(), qint64(bytes.size()));
+    return path;
+}
+
+struct Check {
+    QStringList messages;
+    QString count;
+    QString verdict;
+    QString verdictStyle;
+    bool chooseEnabled = true;
+};
+
+Check RunCheck(const QString& file, ScriptedPrompter& prompter) {
+    TDataTypeDlg chooser;
+    TImportDlg dialog(&chooser);
+    Check result;
+    if (!file.isEmpty()) prompter.files = {file};
+    OnceVisible(&dialog, [&] {
+        dialog.BitBtn1->click();
+        result = {dialog.Messages(), dialog.Label2->text(), dialog.Label8->text(),
+                  dialog.Label8->styleSheet(), dialog.BitBtn1->isEnabled()};
+        dialog.OKBtn->click();
+    });
+    dialog.exec();
+    return result;
+}
+
+}  // namespace
+
+class ImportDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void correctFile() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        const Check check = RunCheck(WriteFile(folder, Row("7501020018") + Row("7501020018")), prompter);
+        QCOMPARE(check.messages, (QStringList{QString::fromUtf8("Файлът е с коректен формат."),
+                                              QString::fromUtf8("  Край на проверката !")}));
+        QCOMPARE(check.count, QStringLiteral("2"));
+        QCOMPARE(check.verdict, QString::fromUtf8("Коректен формат на файла"));
+        QVERIFY(check.verdictStyle.contains(QStringLiteral("green")));
+        QVERIFY(!check.chooseEnabled);
+        QCOMPARE(prompter.shown[0].caption, QString::fromUtf8("Изберете РВМ"));
+        QCOMPARE(prompter.shown[0].filter, QStringLiteral("*.xml"));
+    }
+
+    void faultyRecord() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        const Check check = RunCheck(
+            WriteFile(folder, Row("7501020018") + Row("7501020018", false) + Row("7501020018")),
+            prompter);
+        QCOMPARE(check.messages.size(), 2);
+        QVERIFY2(check.messages[0].startsWith(QString::fromUtf8("РВМ 2 за ЕГН 7501020018: ")),
+                 qPrintable(check.messages[0]));
+        QCOMPARE(check.messages[1], QString::fromUtf8("  Край на проверката !"));
+        QCOMPARE(check.count, QStringLiteral("3"));
+        QCOMPARE(check.verdict, QString::fromUtf8("Файлът съдържа некоректно попълнени данни"));
+        QVERIFY(check.verdictStyle.contains(QStringLiteral("red")));
+    }
+
+    void misspeltElement() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        QString row = Row("7501020018");
+        row.replace(QStringLiteral("firstname>"), QStringLiteral("firstnme>"));
+        const Check check = RunCheck(WriteFile(folder, row), prompter);
+        QCOMPARE(check.messages.size(), 2);
+        QVERIFY2(QRegularExpression(QStringLiteral("^-\\d+ - ")).match(check.messages[0]).hasMatch(),
+                 qPrintable(check.messages[0]));
+        QCOMPARE(check.count, QString::fromUtf8("неопределен"));
+        QCOMPARE(check.verdict, QString::fromUtf8("Некоректен формат съгласно утвърдена XSD схема."));
+        QVERIFY(check.verdictStyle.contains(QStringLiteral("red")));
+    }
+
+    void cancelledFileChoice() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        const Check check = RunCheck(QString(), prompter);
+        const auto messages = prompter.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0].text, QString::fromUtf8("Отказ от избор на файл   "));
+        QCOMPARE(messages[0].caption, QString());
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QVERIFY(check.chooseEnabled);
+        QVERIFY(check.messages.isEmpty());
+        QCOMPARE(check.count, QString::fromUtf8("неопределен"));
+    }
+};
+
+QTEST_MAIN(ImportDlgTest)
+#include "import_dlg_test.moc"

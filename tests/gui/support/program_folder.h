@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "core/app/globals.h"
+
+namespace rvm::gui::test {
+
+// A temporary program folder with an empty data folder, made the program's
+// folder for the life of the object.
+class GuiProgramFolder {
+public:
+    GuiProgramFolder();
+    ~GuiProgramFolder();
+
+    QString App(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString Data(const QString& name) const { return App(QStringLiteral("data/") + name); }
+    std::string DataPath(const char* name) const { return Data(QString::fromUtf8(name)).toStdString(); }
+
+    // Settings of an employer whose required parameters are complete.
+    void WriteCompleteSettings(const QString& ownerName = QStringLiteral("Тест ООД"));
+    // Settings holding only the given name (empty: none).
+    void WriteSettingsWithName(const QString& ownerName);
+    // The schema files and the classifier database of the built program.
+    void CopyShippedData();
+
+    QTemporaryDir dir;
+    AppFolders folders;
+
+private:
+    AppFolders previous_;
+};
+
+}  // namespace rvm::gui::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "gui/app/prompter.h"
+
+namespace rvm::gui::test {
+
+// What the program showed or asked.
+struct Prompted {
+    enum class Kind { Message, InputLine, OpenFile, Folder, Help };
+    Kind kind;
+    QString caption;  // the caption or title
+    QString text;     // the message, prompt or help file
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+    Answer defaultButton = Answer::Ok;
+    QString filter;   // file dialogs
+    int helpContext = 0;
+};
+
+// The prompter of the window tests: records everything and answers from
+// queues. An unscripted message is answered with its default button, an
+// unscripted line, file or folder as cancelled. Installed for its lifetime.
+class ScriptedPrompter : public Prompter {
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> lines;
+    std::deque<QString> files;
+    std::deque<QString> folders;
+    // Runs while a prompt is "on screen", to look at the windows then.
+    std::function<void(const Prompted&)> onPrompt;
+
+    std::vector<Prompted> shown;
+    std::vector<Prompted> Messages() const;
+    // The texts of the messages, in order.
+    QStringList MessageTexts() const;
+
+    Answer Message(QWidget* parent, const QString& caption, const QString& text,
+                   MessageIcon icon, MessageButtons buttons, Answer defaultButton) override;
+    std::optional<QString> InputLine(QWidget* parent, const QString& caption,
+                                     const QString& prompt, const QString& text) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
+                         const QString& filter) override;
+    QString FolderName(QWidget* parent, const QString& title, const QString& folder) override;
+    void OpenHelp(const QString& file, int context) override;
+
+private:
+    void Record(const Prompted& p);
+};
+
+}  // namespace rvm::gui::test
