@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "program_folder.h"
@@ -308,13 +309,45 @@ TEST(Bootstrap, Old2017TableLackingAColumnIsNotCarriedOverAtAll) {
     EXPECT_TRUE(ColumnOf(p.Data("UTD62_2025.DBF"), "F5").empty());
 }
 
+// Runs the bootstrap where the data folder's permissions bind: as root, in a
+// child process that gives up its rights first. True when it failed with an
+// rvm::Error.
+bool BootstrapFailsWithoutWriteRights(const rvm::AppFolders& folders) {
+    if (::geteuid() != 0) {
+        try {
+            RunBootstrap(folders, nullptr);
+        } catch (const Error&) {
+            return true;
+        }
+        return false;
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        const uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+        try {
+            RunBootstrap(folders, nullptr);
+        } catch (const Error&) {
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Bootstrap, ReadOnlyDataFolderGivesAnErrorAndRenamesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     ProgramFolder p;
     test::CreateTable(p.Data("firms.dbf"), OldEmployerFieldSpecs());
     const std::string old = ReadFileBytes(p.Data("firms.dbf"));
+    // Only the data folder is closed to writing (the program folder stays
+    // open to the unprivileged child).
+    ::chmod(p.folders.AppDir().c_str(), 0777);
     ::chmod(p.folders.DataDir().c_str(), 0555);
-    EXPECT_THROW(RunBootstrap(p.folders, nullptr), Error);
+    EXPECT_TRUE(BootstrapFailsWithoutWriteRights(p.folders));
     ::chmod(p.folders.DataDir().c_str(), 0755);
     EXPECT_EQ(Names(p.folders.DataDir()), (std::vector<std::string>{"firms.dbf"}));
     EXPECT_EQ(ReadFileBytes(p.Data("firms.dbf")), old);
