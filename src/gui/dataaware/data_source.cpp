@@ -19,4 +19,15 @@ int BoundField(const dbf::DbfDataSet& dataSet, const QString& fieldName) {
     return dataSet.FieldIndex(ToCp1251(fieldName));
 }
 
+bool StartEditing(QWidget* owner, DataSource* source, const QString& fieldName, bool readOnly) {
+    if (!source || readOnly) return false;
+    dbf::DbfDataSet& ds = source->DataSet();
+    if (!ds.Active() || BoundField(ds, fieldName) < 0) return false;
+    auto editing = [&] {
+        return ds.State() == dbf::DataSetState::Edit || ds.State() == dbf::DataSetState::Insert;
+    };
+    if (editing()) return true;
+    return Guarded(owner, [&] { ds.Edit(); }) && editing();
+}
+
 }  // namespace rvm::gui

@@ -35,4 +35,9 @@ private:
 // missing.
 int BoundField(const dbf::DbfDataSet& dataSet, const QString& fieldName);
 
+// Puts the data set behind a bound control into editing before the control
+// changes its column; an error (a locked record, a read-only table) is shown
+// over `owner`. True when the column may be changed now.
+bool StartEditing(QWidget* owner, DataSource* source, const QString& fieldName, bool readOnly);
+
 }  // namespace rvm::gui

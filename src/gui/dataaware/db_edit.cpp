@@ -64,15 +64,7 @@ void DbEdit::Changed(int kind, int field) {
     Reload();
 }
 
-bool DbEdit::StartEdit() {
-    if (!source_ || dataReadOnly_) return false;
-    dbf::DbfDataSet& ds = source_->DataSet();
-    if (!ds.Active() || BoundField(ds, fieldName_) < 0) return false;
-    if (ds.State() == dbf::DataSetState::Edit || ds.State() == dbf::DataSetState::Insert)
-        return true;
-    return Guarded(this, [&] { ds.Edit(); }) &&
-           (ds.State() == dbf::DataSetState::Edit || ds.State() == dbf::DataSetState::Insert);
-}
+bool DbEdit::StartEdit() { return StartEditing(this, source_, fieldName_, dataReadOnly_); }
 
 void DbEdit::keyPressEvent(QKeyEvent* event) {
     if (ChangesText(event) && !StartEdit()) {
