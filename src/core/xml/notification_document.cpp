@@ -18,8 +18,8 @@ namespace rvm {
 
 namespace {
 
-// std::string_view::substr that clamps like the one-based Copy of the
-// original rules: positions past the end give fewer characters, never an error.
+// A substring that clamps: positions past the end give fewer characters,
+// never an error, so a short stored value cannot stop a file being written.
 std::string_view Part(std::string_view s, std::size_t from, std::size_t count) {
     if (from >= s.size()) return {};
     return s.substr(from, count);
