@@ -38,14 +38,14 @@ inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool hal
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     const std::size_t headerLength = 1729, recordLength = 1794;
     f.seekp(std::streamoff(headerLength));
-    std::map<std::string, std::size_t> offsets;
-    std::size_t at = 1;
+    std::vector<dbf::FieldDef> fields;
     for (const auto& spec : Art62FieldSpecs()) {
-        dbf::FieldDef fd;
-        dbf::ParseFieldSpec(spec, fd);
-        offsets[fd.name] = at;
-        at += fd.width;
+        fields.emplace_back();
+        dbf::ParseFieldSpec(spec, fields.back());
     }
+    dbf::AssignOffsets(fields);
+    std::map<std::string, std::size_t> offsets;
+    for (const auto& f : fields) offsets[f.name] = f.offset;
     std::string block;
     for (std::uint32_t i = 0; i < rows; ++i) {
         std::string rec(recordLength, ' ');

@@ -19,11 +19,7 @@ std::vector<rvm::dbf::FieldDef> Columns() {
         {"F12", 'C', 3, 0, 0},  {"EXPORTED", 'C', 1, 0, 0}, {"NUM", 'N', 6, 2, 0},
         {"FLAG", 'L', 1, 0, 0}, {"WIDE", 'C', 300, 0, 0},   {"D", 'D', 8, 0, 0},
     };
-    std::uint32_t offset = 1;
-    for (auto& f : columns) {
-        f.offset = offset;
-        offset += f.width;
-    }
+    rvm::dbf::AssignOffsets(columns);
     return columns;
 }
 

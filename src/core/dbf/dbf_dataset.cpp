@@ -220,8 +220,7 @@ void DbfDataSet::Open() {
     state_ = DataSetState::Browse;
     Notify({DataChange::Kind::StateChanged});
     try {
-        ApplyFilter();
-        First();
+        ApplyFilter();  // ends on the first visible record
     } catch (...) {
         file_.reset();
         state_ = DataSetState::Inactive;

@@ -82,17 +82,15 @@ std::string NewTableBytes(const std::vector<std::string>& fieldSpecs, DbfTableTy
     if (fieldSpecs.empty()) throw invalid;
     std::vector<FieldDef> fields;
     std::set<std::string> names;
-    std::uint32_t recordLength = 1;
     bool memo = false;
     for (const auto& spec : fieldSpecs) {
         FieldDef f;
         if (!ParseFieldSpec(spec, f)) throw invalid;
         if (!names.insert(f.name).second) throw invalid;
-        f.offset = recordLength;
-        recordLength += f.width;
         memo = memo || f.type == 'M' || f.type == 'B' || f.type == 'G';
         fields.push_back(f);
     }
+    const std::uint32_t recordLength = AssignOffsets(fields);
     const std::size_t headerLength = fields.size() * kDescriptorSize + kHeaderSize + 1;
     if (recordLength > 0xFFFF || headerLength > 0xFFFF) throw invalid;
 

@@ -41,6 +41,15 @@ void PutLe16(char* p, std::uint16_t v) {
     p[1] = char(v >> 8);
 }
 
+std::uint32_t AssignOffsets(std::vector<FieldDef>& fields) {
+    std::uint32_t offset = 1;
+    for (FieldDef& f : fields) {
+        f.offset = offset;
+        offset += f.width;
+    }
+    return offset;
+}
+
 Header DecodeHeader(const char* b) {
     Header h;
     h.version = std::uint8_t(b[0]);

@@ -74,6 +74,10 @@ struct Header {
     std::uint8_t flags = 0;
 };
 
+// Places the columns one after another behind the deletion flag; returns the
+// record length.
+std::uint32_t AssignOffsets(std::vector<FieldDef>& fields);
+
 Header DecodeHeader(const char* bytes32);
 // Writes every field of `h` into the first 32 bytes of `bytes32`, leaving the
 // reserved bytes as they are.

@@ -19,11 +19,7 @@ std::vector<FieldDef> Columns() {
         {"F5", 'C', 10, 0, 0}, {"F12", 'C', 3, 0, 0},      {"EXPORTED", 'C', 1, 0, 0},
         {"NUM", 'N', 5, 0, 0}, {"FLAG", 'L', 1, 0, 0},     {"NAME", 'C', 20, 0, 0},
     };
-    std::uint32_t offset = 1;
-    for (FieldDef& f : columns) {
-        f.offset = offset;
-        offset += f.width;
-    }
+    AssignOffsets(columns);
     return columns;
 }
 
