@@ -162,6 +162,11 @@ TEST_F(FileCheckTest, RecordRules) {
         {"blanks around values", File62({With(Conclusion(), "egn", " 7501020018\n")}),
          NotificationKind::Art62, ""},
         {"a termination", File62({Termination()}), NotificationKind::Art62, ""},
+        {"work abroad: basis 17 with the settlement 00000",
+         File62({With(With(Conclusion(), "contracttype", "17"), "codeekatte", "00000")}),
+         NotificationKind::Art62, ""},
+        {"basis 17 with a settlement at home", File62({With(Conclusion(), "contracttype", "17")}),
+         NotificationKind::Art62, "РВМ 1 за ЕГН 7501020018: " + Message(74) + "  \r"},
         {"valid settlement code in a termination: relaxed while checking files",
          [] {
              Elements t = Termination();

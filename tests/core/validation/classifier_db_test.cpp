@@ -6,11 +6,14 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
+#include "core/app/globals.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_build.h"
 #include "core/validation/classifier_db.h"
+#include "core/validation/record_validator.h"
 #include "support/tempdir.h"
 
 namespace rvm {
@@ -216,6 +219,48 @@ TEST(ShippedClassifierDb, KnownCodes) {
     EXPECT_EQ(db.LookupNkpd("25126004"), W("Разработчик, софтуер"));
     EXPECT_EQ(db.LookupKid("6920"), W("Счетоводни и одиторски дейности; данъчни консултации"));
     EXPECT_EQ(db.LookupKid("0111"), W("Отглеждане на зърнени (без ориз) и бобови растения и маслодайни семена"));
+    EXPECT_EQ(db.LookupEkatte("00000"), W("Извън страната"));
+}
+
+int RowCount(const std::string& path, const char* table) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = std::string("select count(*) from ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+TEST(ShippedClassifierDb, WholeCodeLists) {
+    const std::string path = std::string(RVM_DIST) + "/data/NKPD2006.db";
+    EXPECT_EQ(RowCount(path, "reason62"), 21);
+    EXPECT_EQ(RowCount(path, "reason62x"), 64);
+}
+
+// Work abroad (contract basis 17) is notified with the settlement 00000, which
+// only the shipped list's own row makes a known code.
+TEST(ShippedClassifierDb, Basis17ConclusionNeedsTheSettlementAbroad) {
+    ClassifierDb db(std::string(RVM_DIST) + "/data/NKPD2006.db");
+    RecordValues v(Art62ValueCount);
+    const std::pair<int, const char*> fields[] = {
+        {1, "01"},        {2, "0"},           {3, "1"},         {4, "121759222"},
+        {5, "7501020018"}, {6, "0"},          {7, "Иван"},      {8, "Петров"},
+        {9, "Иванов"},    {10, "01.02.2025"}, {12, "17"},       {14, "03.02.2025"},
+        {18, "1500.00"},  {19, "24116004"},   {21, "6920"},     {23, "1"},
+        {34, "8"},        {24, "20"},         {33, "0"}};  // 34: field 23A
+    for (const auto& [index, value] : fields) v.at(index) = W(value);
+    for (const auto& [settlement, expected] : {std::pair{"00000", ""}, {"68134", "74"}}) {
+        v[22] = settlement;
+        std::string codes;
+        ValidateRecord(v, db, codes);
+        EXPECT_EQ(codes, expected) << settlement;
+    }
 }
 
 }  // namespace
