@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -25,13 +26,18 @@ int Info(const std::string& path) {
     std::printf("version: 0x%02X\n", h.version);
     std::printf("last update: %02u.%02u.%02u\n", h.day, h.month, h.year);
     std::printf("records: %u\n", h.recordCount);
+    const std::uint32_t claimed = table.File().ClaimedRecordCount();
+    if (claimed != h.recordCount)
+        std::printf("header count: %u, but the file holds only %u whole records\n", claimed,
+                    h.recordCount);
     std::printf("header length: %u\n", h.headerLength);
     std::printf("record length: %u\n", h.recordLength);
     std::printf("columns: %zu\n", table.Fields().size());
     for (const auto& f : table.Fields())
         std::printf("  %-10s %c %5u %u\n", Cp1251ToUtf8(f.name).c_str(), f.type, f.width,
                     f.decimals);
-    return 0;
+    // A damaged table is worth a failing exit for scripts that check folders.
+    return claimed == h.recordCount ? 0 : 1;
 }
 
 // One line per record, deleted ones included and marked with '*' in the

@@ -79,25 +79,39 @@ OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
     OsFile f;
     f.path_ = path;
     f.writable_ = writable;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-        throw Error(Format("File %s could not be found", path));
-    if (S_ISDIR(st.st_mode)) throw Error(Format("Access denied to file %s", path));
     // An exclusive opening needs a write lock on the share byte, and that
     // needs a descriptor open for writing, even when the table is only read.
-    int flags = O_CLOEXEC | (writable || share == Share::Exclusive ? O_RDWR : O_RDONLY);
+    // O_NONBLOCK: a FIFO put where a table belongs must not hang the opening
+    // until some writer comes along.
+    int flags =
+        O_CLOEXEC | O_NONBLOCK | (writable || share == Share::Exclusive ? O_RDWR : O_RDONLY);
     f.fd_ = ::open(path.c_str(), flags);
     if (f.fd_ < 0 && !writable && share == Share::Exclusive)
-        f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_RDONLY);
+        f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | O_RDONLY);
     if (f.fd_ < 0) {
         if (errno == ENOENT) throw Error(Format("File %s could not be found", path));
         throw Error(Format("Access denied to file %s", path));
     }
+    f.RequireRegularFile();
     if (!f.TakeShareLock(share)) {
         f.Close();
         throw Error(Format("Access denied to file %s", path));
     }
     return f;
+}
+
+void OsFile::RequireRegularFile() {
+    // Checked on the descriptor, not the name, so that nothing can be swapped
+    // in between. A directory, FIFO or device holds no table.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        throw Error(Format("Access denied to file %s", path_));
+    }
+    // Reads and writes of a regular file never block anyway; clear the flag
+    // so that nothing depends on it.
+    int fl = ::fcntl(fd_, F_GETFL);
+    if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
 }
 
 bool OsFile::TakeShareLock(Share share) {
@@ -121,8 +135,9 @@ OsFile OsFile::Create(const std::string& path, bool overwrite) {
     f.writable_ = true;
     // Truncate only once the file is ours: another opener may still hold it.
     int flags = O_CLOEXEC | O_RDWR | O_CREAT | (overwrite ? 0 : O_EXCL);
-    f.fd_ = ::open(path.c_str(), flags, 0666);
+    f.fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (f.fd_ < 0) throw Error(Format("Access denied to file %s", path));
+    f.RequireRegularFile();
     if (!SetLock(f.fd_, F_WRLCK, kShareByte)) {
         f.Close();
         throw Error(Format("Access denied to file %s", path));

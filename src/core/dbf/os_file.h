@@ -35,8 +35,9 @@ public:
     OsFile& operator=(const OsFile&) = delete;
 
     // Opens an existing file. Throws "File %s could not be found" when it
-    // does not exist and "Access denied to file %s" when it cannot be opened
-    // or is held by another opener in a conflicting way.
+    // does not exist and "Access denied to file %s" when it cannot be opened,
+    // is not a regular file (a directory, a FIFO) or is held by another
+    // opener in a conflicting way.
     static OsFile Open(const std::string& path, bool writable, Share share);
     // Creates a new file for writing without sharing; fails when it exists
     // unless `overwrite`.
@@ -67,6 +68,7 @@ public:
 
 private:
     bool TakeShareLock(Share share);
+    void RequireRegularFile();
 
     int fd_ = -1;
     std::string path_;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,17 @@ namespace {
 // as far as a read of a record.
 bool PlausibleLengths(const Header& h) {
     return h.headerLength >= kHeaderSize + kDescriptorSize + 1 && h.recordLength >= 2;
+}
+
+// The records the file holds whole. A header may count more (damage, or a
+// writer that stamped the count before its record reached the file); every
+// read, append and allocation goes by what the file backs, so a count of
+// 0xFFFFFFFF neither sizes a buffer nor sends an append back over the
+// column descriptors.
+std::uint32_t BackedCount(const Header& h, std::int64_t fileSize) {
+    if (fileSize <= std::int64_t(h.headerLength)) return 0;
+    const std::int64_t whole = (fileSize - std::int64_t(h.headerLength)) / h.recordLength;
+    return whole < std::int64_t(h.recordCount) ? std::uint32_t(whole) : h.recordCount;
 }
 
 std::string Base36(std::uint64_t v) {
@@ -76,6 +89,8 @@ void TableFile::ReadHeader() {
     if (!DecodeDescriptors(std::string_view(bytes).substr(kHeaderSize), count, h.recordLength,
                            fields))
         throw Error(Format("Table Header for %s is invalid", path_));
+    claimedCount_ = h.recordCount;
+    h.recordCount = BackedCount(h, file_.Size());
     header_ = h;
     headerBytes_ = std::move(bytes);
     fields_ = std::move(fields);
@@ -103,6 +118,8 @@ void TableFile::RefreshHeader() {
     Header h = DecodeHeader(head);
     if (h.headerLength != header_.headerLength || h.recordLength != header_.recordLength)
         throw Error(Format("Table Header for %s is invalid", path_));
+    claimedCount_ = h.recordCount;
+    h.recordCount = BackedCount(h, file_.Size());
     header_ = h;
 }
 
@@ -175,6 +192,10 @@ std::uint32_t TableFile::AppendRecord(const char* record) {
     LockRegion(DefaultLockProtocol::kAppendByte, true);
     try {
         RefreshHeader();
+        // Only a sparse file of some 8 GB or more backs this many records.
+        if (header_.recordCount == UINT32_MAX)
+            throw Error(Format("Error %d in Write of file %s at block %d", EFBIG, path_,
+                               RecordOffset(header_.recordCount)));
         std::uint32_t n = header_.recordCount + 1;
         std::string bytes(record, header_.recordLength);
         bytes[0] = kLiveFlag;

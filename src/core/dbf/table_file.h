@@ -40,7 +40,11 @@ public:
     bool Writable() const { return file_.Writable(); }
 
     const Header& FileHeader() const { return header_; }
+    // The records the file holds whole, at most the header's count.
     std::uint32_t RecordCount() const { return header_.recordCount; }
+    // The count as the header states it; more than RecordCount() when the
+    // file is shorter than its header claims.
+    std::uint32_t ClaimedRecordCount() const { return claimedCount_; }
     std::uint16_t RecordLength() const { return header_.recordLength; }
     std::uint16_t HeaderLength() const { return header_.headerLength; }
     const std::vector<FieldDef>& Fields() const { return fields_; }
@@ -50,14 +54,15 @@ public:
     // The column or "There is no field name %s" with path, "->" and name.
     const FieldDef& Field(std::string_view name) const;
 
-    // Re-reads the record count, which another program may have changed.
+    // Re-reads the record count, which another program may have changed, and
+    // judges it against the file's size.
     void RefreshHeader();
 
     // Reads record n into `record` (RecordLength bytes). Returns false when n
     // is exactly one beyond the count (the end of the table); throws "Record
     // number %d is not in table %s" for numbers below 1 or further beyond,
-    // and "Error on Read of file %s" when the file is shorter than its header
-    // promises.
+    // and "Error on Read of file %s" when the file has shrunk under the table
+    // since its count was judged.
     bool ReadRecord(std::uint32_t n, char* record);
     // Reads up to `count` whole records from record `first` on; returns how
     // many were read. For sequential scans.
@@ -99,7 +104,8 @@ private:
     std::string path_;
     bool shared_;
     OsFile file_;
-    Header header_;
+    Header header_;  // recordCount: the backed count
+    std::uint32_t claimedCount_ = 0;
     std::string headerBytes_;
     std::vector<FieldDef> fields_;
     std::unordered_map<std::string, int> fieldIndex_;  // upper-case name -> index

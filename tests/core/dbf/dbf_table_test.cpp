@@ -2,7 +2,11 @@
 // and what it does with files that are not what they claim to be.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/format.h"
 #include "core/error.h"
@@ -273,16 +277,96 @@ TEST_F(DbfTableTest, DamagedFilesGiveTheirErrors) {
         EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }), c.error) << c.what;
     }
 
-    // A count beyond the file opens, and fails where the records run out.
+    // A count beyond the file opens with the records the file holds.
     WriteFileBytes(path_, bigCount);
     DbfTable t(path_, true, false);
-    EXPECT_EQ(t.RecordCount(), 10000u);
-    t.Next();
-    EXPECT_EQ(t.RecNo(), 2u);
-    EXPECT_EQ(ErrorOf([&] { t.Next(); }), readError);
+    EXPECT_EQ(t.RecordCount(), 2u);
+    EXPECT_EQ(t.File().ClaimedRecordCount(), 10000u);
+    EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two"}));
 
     EXPECT_EQ(ErrorOf([&] { DbfTable(dir_.File("none.dbf"), true, false); }),
               "File " + dir_.File("none.dbf") + " could not be found");
+}
+
+// A header that counts more records than the file holds: reads, filters and
+// appends go by the records the file backs, and the append leaves a table
+// another reader takes as it is.
+TEST_F(DbfTableTest, CountBeyondTheFileIsJudgedByItsSize) {
+    AddRows({"one"});
+    const std::string good = ReadFileBytes(path_);
+    const std::size_t headerLength = Le16(good.data() + 8);
+    const std::size_t recordLength = Le16(good.data() + 10);
+    for (std::uint32_t claimed : {2u, 16000000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(claimed);
+        std::string bytes = good;
+        PutLe32(bytes.data() + 4, claimed);
+        // without the end mark too: the size alone decides
+        WriteFileBytes(path_, claimed == 2u ? bytes.substr(0, bytes.size() - 1) : bytes);
+        {
+            DbfTable t(path_, true, true);
+            EXPECT_EQ(t.RecordCount(), 1u);
+            EXPECT_EQ(t.File().ClaimedRecordCount(), claimed);
+            EXPECT_EQ(Names(t), (std::vector<std::string>{"one"}));
+            t.GotoBottom();
+            EXPECT_EQ(t.GetFieldString("NAME"), "one");
+            EXPECT_EQ(ErrorOf([&] { t.Go(3); }),
+                      "Record number 3 is not in table " + path_);
+        }
+        {
+            // A filter sizes its set by the backed count, not by the header's.
+            DbfDataSet ds;
+            ds.SetDatabaseName(dir_.Path().string());
+            ds.SetTableName("t.dbf");
+            ds.SetFilter("NAME = 'one'");
+            ds.SetFiltered(true);
+            ds.Open();
+            EXPECT_EQ(ds.RecNo(), 1u);
+            ds.Close();
+        }
+        AddRows({"two"});
+        const std::string after = ReadFileBytes(path_);
+        ASSERT_EQ(after.size(), headerLength + 2 * recordLength + 1);
+        EXPECT_EQ(after.substr(32, headerLength - 32), good.substr(32, headerLength - 32))
+            << "column descriptors untouched";
+        EXPECT_EQ(Le32(after.data() + 4), 2u);
+        EXPECT_EQ(after.back(), '\x1A');
+
+        std::string out;
+        ASSERT_EQ(test::RunPython("from dbfread import DBF\n"
+                                  "t = DBF('" + path_ + "', encoding='cp1251')\n"
+                                  "print([r['NAME'] for r in t])\n",
+                                  out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "['one', 'two']\n");
+        DbfTable t(path_, true, false);
+        EXPECT_EQ(t.File().ClaimedRecordCount(), 2u);
+        EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two"}));
+    }
+}
+
+// Where a table is expected there may be something that is not a file; a
+// FIFO would block an ordinary open until some writer came along.
+TEST_F(DbfTableTest, NonRegularFilesAreRefusedWithoutBlocking) {
+    const std::string fifo = dir_.File("fifo.dbf");
+    const std::string folder = dir_.File("folder.dbf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo, folder}) {
+        for (bool shared : {true, false}) {
+            for (bool writable : {true, false}) {
+                SCOPED_TRACE(path + (shared ? " shared" : " exclusive") +
+                             (writable ? " writable" : " read-only"));
+                EXPECT_EQ(ErrorOf([&] { DbfTable(path, shared, writable); }),
+                          "Access denied to file " + path);
+            }
+        }
+        DbfDataSet ds;
+        ds.SetDatabaseName(dir_.Path().string());
+        ds.SetTableName(std::filesystem::path(path).filename().string());
+        EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Access denied to file " + path);
+        EXPECT_FALSE(ds.Active());
+    }
 }
 
 TEST_F(DbfTableTest, FileNameCaseIsForgiven) {

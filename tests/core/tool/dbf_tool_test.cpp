@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/format.h"
 #include "core/text/cp1251.h"
 #include "support/tables.h"
 #include "support/tempdir.h"
@@ -52,6 +54,36 @@ TEST(DbfTool, InfoAndDump) {
     EXPECT_EQ(RunTool("dbf info " + dir.File("none.dbf"), out), 2);
     EXPECT_EQ(out, "rvmtool: File " + dir.File("none.dbf") + " could not be found\n");
     EXPECT_EQ(RunTool("dbf", out), 2);
+}
+
+// A header counting more records than the file holds is reported, and the
+// exit code says so; something that is not a file is refused at once.
+TEST(DbfTool, InfoOnDamagedAndNonRegularFiles) {
+    test::TempDir dir;
+    std::string path = dir.File("t.dbf");
+    test::CreateTable(path, {"NAME;C;12;0"});
+    {
+        dbf::DbfTable t(path, true, true);
+        t.Append();
+        t.PutFieldString("NAME", "one");
+        t.Post();
+    }
+    std::string bytes = test::ReadFileBytes(path);
+    dbf::PutLe32(bytes.data() + 4, 0xFFFFFFFFu);
+    test::WriteFileBytes(path, bytes);
+    std::string out;
+    EXPECT_EQ(RunTool("dbf info " + path, out), 1) << out;
+    EXPECT_NE(out.find("records: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("header count: 4294967295, but the file holds only 1 whole records\n"),
+              std::string::npos)
+        << out;
+
+    const std::string fifo = dir.File("fifo.dbf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(RunTool("dbf info " + fifo, out), 2);
+    EXPECT_EQ(out, "rvmtool: Access denied to file " + fifo + "\n");
+    EXPECT_EQ(RunTool("dbf info " + dir.Path().string(), out), 2);
+    EXPECT_EQ(out, "rvmtool: Access denied to file " + dir.Path().string() + "\n");
 }
 
 }  // namespace
