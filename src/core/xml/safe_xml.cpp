@@ -6,7 +6,9 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 
 namespace rvm::xml {
@@ -86,6 +88,125 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
     current->endElement(ctx, localname, prefix, uri);
 }
 
+// The code units of a document as libxml2 would take them before decoding:
+// bytes, or 16- or 32-bit units when its first bytes say UTF-16 or UCS-4.
+// Only ASCII markup characters matter to the attribute count, and those are
+// the same units in every encoding libxml2 detects by itself.
+struct CodeUnits {
+    const unsigned char* data;
+    std::size_t size;  // in units
+    int width = 1;
+    bool bigEndian = false;
+
+    explicit CodeUnits(std::string_view bytes)
+        : data(reinterpret_cast<const unsigned char*>(bytes.data())), size(bytes.size()) {
+        auto starts = [&](std::string_view prefix) {
+            return bytes.substr(0, prefix.size()) == prefix;
+        };
+        using namespace std::string_view_literals;
+        if (starts("\0\0\0<"sv) || starts("\0\0\xFE\xFF"sv)) {
+            width = 4, bigEndian = true;
+        } else if (starts("<\0\0\0"sv) || starts("\xFF\xFE\0\0"sv)) {
+            width = 4;
+        } else if (starts("\xFE\xFF"sv) || starts("\0<\0?"sv)) {
+            width = 2, bigEndian = true;
+        } else if (starts("\xFF\xFE"sv) || starts("<\0?\0"sv)) {
+            width = 2;
+        }
+        size = bytes.size() / std::size_t(width);
+    }
+
+    std::uint32_t operator[](std::size_t i) const {
+        const unsigned char* p = data + i * std::size_t(width);
+        std::uint32_t v = 0;
+        for (int k = 0; k < width; ++k)
+            v |= std::uint32_t(p[bigEndian ? width - 1 - k : k]) << (8 * k);
+        return v;
+    }
+};
+
+// The line of the first element that carries more than `bound` attributes,
+// or 0. One pass over the units: comments, CDATA sections, processing
+// instructions and declarations are skipped whole, quoted values are skipped
+// inside tags, and every '=' outside quotes in a start tag is an attribute
+// (namespace declarations included, which libxml2 compares pairwise too).
+// Whatever does not follow the grammar libxml2 refuses anyway; counting on
+// through it errs only towards a refusal.
+template <typename Units>
+int CrowdedElementLine(const Units& u, int bound) {
+    const std::size_t n = u.size;
+    std::size_t i = 0;
+    int line = 1;
+    auto step = [&] {
+        const std::uint32_t c = u[i++];
+        if (c == '\n' || (c == '\r' && (i >= n || u[i] != '\n'))) ++line;
+        return c;
+    };
+    auto at = [&](std::string_view text) {
+        if (n - i < text.size()) return false;
+        for (std::size_t k = 0; k < text.size(); ++k)
+            if (u[i + k] != std::uint32_t(static_cast<unsigned char>(text[k]))) return false;
+        return true;
+    };
+    auto skipPast = [&](std::string_view end) {
+        while (i < n && !at(end)) step();
+        i = std::min(n, i + end.size());
+    };
+    while (i < n) {
+        if (step() != '<') continue;
+        if (at("!--")) {
+            i += 3;
+            skipPast("-->");
+        } else if (at("![CDATA[")) {
+            skipPast("]]>");
+        } else if (at("?")) {
+            skipPast("?>");
+        } else if (at("!") || at("/")) {
+            // Declarations stop the parse (no DOCTYPE is taken); end tags
+            // carry nothing.
+            std::uint32_t quote = 0;
+            while (i < n) {
+                const std::uint32_t c = step();
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        } else {
+            const int startLine = line;
+            int attributes = 0;
+            while (i < n) {
+                const std::uint32_t c = u[i];
+                if (c == '<') break;  // not a tag after all; libxml2 stops here
+                step();
+                if (c == '>') break;
+                if (c == '=' && ++attributes > bound) return startLine;
+                if (c == '"' || c == '\'') {
+                    while (i < n && step() != c) {
+                    }
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int CrowdedElementLine(std::string_view bytes, int bound) {
+    const CodeUnits units(bytes);
+    if (units.width == 1) {
+        struct Bytes {
+            const unsigned char* data;
+            std::size_t size;
+            std::uint32_t operator[](std::size_t i) const { return data[i]; }
+        } plain{units.data, units.size};
+        return CrowdedElementLine(plain, bound);
+    }
+    return CrowdedElementLine(units, bound);
+}
+
 struct ParserCtxtDeleter {
     void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
@@ -110,6 +231,13 @@ DocPtr ParseUntrusted(std::string_view bytes, XmlProblem& problem, int maxDepth)
     if (bytes.size() > std::size_t(INT_MAX)) {
         problem.code = XML_ERR_USER_STOP;
         problem.message = "The file is too large";
+        return nullptr;
+    }
+    if (const int line = CrowdedElementLine(bytes, kMaxAttributesPerElement)) {
+        problem.code = XML_ERR_USER_STOP;
+        problem.line = line;
+        problem.message = "Елемент с повече от " + std::to_string(kMaxAttributesPerElement) +
+                          " атрибута; файловете с уведомления нямат атрибути";
         return nullptr;
     }
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());

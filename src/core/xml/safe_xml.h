@@ -29,11 +29,19 @@ using DocPtr = std::unique_ptr<_xmlDoc, DocDeleter>;
 // deeper is hostile or broken.
 inline constexpr int kMaxElementDepth = 64;
 
+// Notification files carry no attributes; files from other software may put
+// a few namespace declarations or xsi: attributes on the root. libxml2 (2.9)
+// compares the attributes of one element pair by pair, so an element with
+// tens of thousands of them would keep the parse busy for minutes.
+inline constexpr int kMaxAttributesPerElement = 16;
+
 // Parses bytes that come from other software. Nothing is fetched (no network,
 // no external entities, no DTD loading); a document type declaration ends the
 // parse, since notification files have none and it is the door to entity
-// expansion bombs; elements nested deeper than `maxDepth` end it too. On
-// failure returns null and `problem` holds the first error found.
+// expansion bombs; elements nested deeper than `maxDepth` end it too, and an
+// element with more than kMaxAttributesPerElement attributes is refused
+// before libxml2 sees the bytes. On failure returns null and `problem` holds
+// the first error found.
 DocPtr ParseUntrusted(std::string_view bytes, XmlProblem& problem,
                       int maxDepth = kMaxElementDepth);
 

@@ -152,6 +152,9 @@ TEST_F(FileCheckTest, RecordRules) {
          NotificationKind::Art62, "РВМ 1 за ЕГН 7501020018: " + Message(44) + "  \r"},
         {"trailing zeros of the salary", File62({With(Conclusion(), "salary", "1500.000")}),
          NotificationKind::Art62, ""},
+        {"a salary of 16 digits, read as the export would write it",
+         File62({With(Conclusion(), "salary", "1234567890123456")}), NotificationKind::Art62,
+         "РВМ 1 за ЕГН 7501020018: " + Message(13) + "  \r"},
         {"two errors in one record",
          File62({With(With(Conclusion(), "firstname", std::nullopt), "vacationdays", "400")}),
          NotificationKind::Art62,
@@ -371,6 +374,91 @@ TEST_F(HostileFileTest, BombsHugeAndRandomFiles) {
     FileCheckOptions generous;
     generous.maxFileBytes = 300u * 1024 * 1024;
     Timed([&] { return CheckPath(huge, NotificationKind::Art62, generous); });
+}
+
+// libxml2 compares the attributes of an element pair by pair: 50,000 of them
+// kept a check busy for half a minute. They are counted before it parses;
+// the few a root from other software may carry still pass.
+TEST_F(HostileFileTest, ElementsWithManyAttributes) {
+    const std::string good = File62({Conclusion()});
+    const std::string root = "<rvmemploy>";
+    auto withRoot = [&](const std::string& attributes) {
+        std::string s = good;
+        s.replace(s.find(root), root.size(), "<rvmemploy" + attributes + ">");
+        return s;
+    };
+    auto declarations = [](int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            s += " xmlns:p" + std::to_string(i) + "=\"urn:p" + std::to_string(i) + "\"";
+        return s;
+    };
+    const std::string xsi =
+        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+        " xsi:noNamespaceSchemaLocation=\"rvm.xsd\"";
+    std::string many;
+    for (int i = 0; i < 50000; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+    // Attribute-like text where no attribute is: a comment, CDATA, a
+    // processing instruction and '=' inside quoted values.
+    const std::string lookalikes = "<!-- " + declarations(40) + " --><?pi " + declarations(40) +
+                                   " ?>";
+    std::string quoted = " xmlns:q=\"http://q.example/?";
+    for (int i = 0; i < 40; ++i) quoted += "a" + std::to_string(i) + "=1;";
+    quoted += "\"";
+
+    struct Case {
+        const char* what;
+        std::string file;
+        int refusedAtLine;  // 0: not refused for its attributes
+    } cases[] = {
+        {"xsi attributes on the root", withRoot(xsi), 0},
+        {"sixteen namespace declarations", withRoot(declarations(14) + xsi), 0},
+        {"seventeen", withRoot(declarations(15) + xsi), 2},
+        {"fifty thousand", withRoot(many), 2},
+        {"fifty thousand on an inner element",
+         [&] {
+             std::string s = good;
+             s.replace(s.find("<eik>"), 5, "<eik" + many + ">");
+             return s;
+         }(),
+         3},
+        {"look-alikes outside tags", [&] {
+             std::string s = good;
+             s.insert(s.find(root), lookalikes);
+             s.replace(s.find("<eik>"), 0, "<![CDATA[" + declarations(40) + "]]>");
+             return s;
+         }(), 0},
+        {"'=' inside a quoted value", withRoot(quoted), 0},
+    };
+    const std::string reason = "Елемент с повече от 16 атрибута; файловете с уведомления нямат атрибути";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = Check(c.file);
+        if (c.refusedAtLine) {
+            EXPECT_EQ(r.outcome, FileCheckOutcome::SchemaError);
+            EXPECT_EQ(r.entries, (std::vector<std::string>{
+                                     "-111 - Ред " + std::to_string(c.refusedAtLine) + ": " + reason,
+                                     "  Край на проверката !"}));
+            EXPECT_EQ(r.verdict, "Некоректен формат съгласно утвърдена XSD схема.");
+        } else if (c.file.find("<![CDATA[") != std::string::npos) {
+            // CDATA is not allowed between the elements: the schema says so,
+            // not the count.
+            EXPECT_EQ(r.outcome, FileCheckOutcome::SchemaError);
+            EXPECT_EQ(r.entries[0].find(reason), std::string::npos) << r.entries[0];
+        } else {
+            EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << r.entries[0];
+        }
+    }
+
+    // The same in UTF-16, whose units libxml2 reads after its byte order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<rvmemploy" + many + ">") {
+        if (ch == '\0') break;
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    const auto r = Timed([&] { return Check(utf16); });
+    EXPECT_EQ(r.entries[0], "-111 - Ред 2: " + reason);
 }
 
 // ---- rvmtool check -----------------------------------------------------------
