@@ -106,8 +106,16 @@ class Database {
 public:
     explicit Database(const std::string& path) : path_(path) {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
-            Fail();
+                            nullptr) != SQLITE_OK) {
+            // A failed open still hands out a handle (it carries the error
+            // text), and no destructor runs for a constructor that throws.
+            try {
+                Fail();
+            } catch (...) {
+                sqlite3_close(db_);
+                throw;
+            }
+        }
     }
     ~Database() { sqlite3_close(db_); }
     Database(const Database&) = delete;

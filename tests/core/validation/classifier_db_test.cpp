@@ -207,6 +207,14 @@ TEST(ClassifierBuild, RefusesBadListsAndKeepsTheEarlierDatabase) {
                       "termination_basis.csv");
     EXPECT_NE(RunTool("classifiers build " + Q(dir.File("o.db")) + " " + Q((dir.Path() / "csv").string())), 0);
     EXPECT_NE(RunTool("classifiers build"), 0);
+
+    // No folder to write the database into: the failed open is refused (and
+    // lets go of what it allocated, which the leak checker sees).
+    test::TempDir whole;
+    CopyFixtures(whole.Path() / "csv");
+    const std::string nowhere = whole.File("no-such-folder/o.db");
+    ExpectErrorNaming([&] { BuildClassifierDb(nowhere, (whole.Path() / "csv").string()); },
+                      nowhere + ".tmp");
 }
 
 // The database shipped in the program folder holds the real lists.
