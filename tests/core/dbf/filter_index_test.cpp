@@ -113,10 +113,13 @@ TEST_F(Art123FilterTest, BadFiltersAreRefused) {
 
     ds_.SetFilter("exported <> '1'");
     ds_.Open();
-    for (auto [filter, error] : {std::pair{"f6", "Filter expression must return boolean result"},
-                                 {"nosuch = '1'", "There is no function for nosuch"},
-                                 {"f6 = 1", "The two sides of an operation do not match"}}) {
-        EXPECT_EQ(ErrorOf([&] { ds_.SetFilter(filter); }), error);
+    for (const auto& [filter, error] :
+         {std::pair{"f6", "Filter expression must return boolean result"},
+          {"nosuch = '1'", "There is no function for nosuch"},
+          {"f6 = 1", "The two sides of an operation do not match"}}) {
+        // clang 14 cannot capture a structured binding in a lambda
+        const char* const expression = filter;
+        EXPECT_EQ(ErrorOf([&] { ds_.SetFilter(expression); }), error);
         EXPECT_EQ(ds_.Filter(), "exported <> '1'") << "the working filter stays";
         EXPECT_EQ(Visible(), (std::vector<std::string>{"1", "3", "4"}));
     }
