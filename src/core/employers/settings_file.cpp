@@ -1,12 +1,14 @@
 #include "core/employers/settings_file.h"
 
-#define SI_CONVERT_ICU
-#include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <optional>
 
 #include "core/dbf/os_file.h"
+#include "core/dbf/temp_file.h"
 #include "core/error.h"
 
 namespace rvm {
@@ -22,71 +24,69 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
+std::string AsciiUpper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
 }
 
-// One line of the file: its text and its line end ("\r\n", "\n", "\r" or ""
-// for a last line without one).
-struct Line {
-    std::string text;
-    std::string end;
-};
+// The value part of a key line: blanks around it and one pair of enclosing
+// quotes removed.
+std::string_view ValueOf(std::string_view text) {
+    std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return {};
+    std::string_view v = Trim(text.substr(eq + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
 
-std::vector<Line> SplitLines(const std::string& bytes) {
-    std::vector<Line> lines;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t j = bytes.find_first_of("\r\n", i);
-        Line line;
-        if (j == std::string::npos) {
-            line.text = bytes.substr(i);
-            i = bytes.size();
-        } else {
-            line.text = bytes.substr(i, j - i);
-            std::size_t endLength = (bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n') ? 2 : 1;
-            line.end = bytes.substr(j, endLength);
-            i = j + endLength;
-        }
-        lines.push_back(std::move(line));
+[[noreturn]] void NotAFile(const std::string& path) {
+    throw Error(Format("Файлът с настройки %s не може да бъде прочетен: "
+                       "това не е обикновен файл. Преименувайте го или го изтрийте.",
+                       path));
+}
+
+// The whole file, or nullopt when there is none. Opened without waiting, so
+// that a pipe or a device under the name cannot hold the program up.
+std::optional<std::string> ReadSettingsBytes(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        if (errno == EISDIR || errno == ENXIO) NotAFile(path);
+        throw Error(Format("Access denied to file %s", path));
     }
-    return lines;
-}
-
-// The section name of a "[name]" line.
-bool SectionOf(std::string_view text, std::string_view& name) {
-    std::string_view t = Trim(text);
-    if (t.empty() || t.front() != '[') return false;
-    std::size_t close = t.find(']');
-    if (close == std::string_view::npos) return false;
-    name = Trim(t.substr(1, close - 1));
-    return true;
-}
-
-// The key of a "key=value" line.
-bool KeyOf(std::string_view text, std::string_view& key) {
-    std::string_view t = Trim(text);
-    if (t.empty() || t.front() == ';' || t.front() == '#') return false;
-    std::size_t eq = t.find('=');
-    if (eq == std::string_view::npos || eq == 0) return false;
-    key = Trim(t.substr(0, eq));
-    return !key.empty();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        NotAFile(path);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, std::size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        ::close(fd);
+        if (n < 0) throw Error(Format("Access denied to file %s", path));
+        return bytes;
+    }
 }
 
 }  // namespace
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {
     path_ = dbf::ResolveFileName(path_);
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
+    std::optional<std::string> bytes = ReadSettingsBytes(path_);
+    if (!bytes) return;
     exists_ = true;
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes_ = std::move(*bytes);
     CheckText(path_, bytes_);
+    Parse();
 }
 
 void SettingsFile::CheckText(const std::string& path, std::string_view bytes) {
@@ -99,21 +99,55 @@ void SettingsFile::CheckText(const std::string& path, std::string_view bytes) {
     }
 }
 
+void SettingsFile::Parse() {
+    lines_.clear();
+    std::size_t i = 0;
+    while (i < bytes_.size()) {
+        std::size_t j = bytes_.find_first_of("\r\n", i);
+        Line line;
+        if (j == std::string::npos) {
+            line.text = bytes_.substr(i);
+            i = bytes_.size();
+        } else {
+            line.text = bytes_.substr(i, j - i);
+            std::size_t endLength =
+                (bytes_[j] == '\r' && j + 1 < bytes_.size() && bytes_[j + 1] == '\n') ? 2 : 1;
+            line.end = bytes_.substr(j, endLength);
+            i = j + endLength;
+        }
+        std::string_view t = Trim(line.text);
+        std::size_t close = t.find(']');
+        if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
+            line.kind = Line::Kind::Section;
+            line.name = AsciiUpper(Trim(t.substr(1, close - 1)));
+        } else if (!t.empty()) {
+            line.kind = Line::Kind::Key;
+            line.name = AsciiUpper(Trim(t.substr(0, t.find('='))));
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+std::size_t SettingsFile::FindSection(const std::string& upperSection) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Line::Kind::Section && lines_[i].name == upperSection) return i;
+    return lines_.size();
+}
+
 Cp1251 SettingsFile::Get(std::string_view section, std::string_view key) const {
-    CSimpleIniA ini(/*isUtf8=*/false, /*multiKey=*/true, /*multiLine=*/false);
-    ini.SetUnicode(false);
-    ini.SetSpaces(false);
-    if (ini.LoadData(bytes_.data(), bytes_.size()) < 0) return {};
-    const std::string s(section), k(key);
-    const char* value = ini.GetValue(s.c_str(), k.c_str(), nullptr);
-    if (!value) return {};
-    std::string out(value);
-    if (out.size() > kMaxValueLength) out.resize(kMaxValueLength);
-    return out;
+    const std::string upperKey = AsciiUpper(key);
+    for (std::size_t i = FindSection(AsciiUpper(section)) + 1; i < lines_.size(); ++i) {
+        if (lines_[i].kind == Line::Kind::Section) break;
+        if (lines_[i].kind != Line::Kind::Key || lines_[i].name != upperKey) continue;
+        std::string_view value = ValueOf(lines_[i].text);
+        return std::string(value.substr(0, kMaxValueLength));
+    }
+    return {};
 }
 
 int SettingsFile::GetInt(std::string_view section, std::string_view key) const {
-    std::string_view t = Trim(Get(section, key));
+    const Cp1251 value = Get(section, key);
+    std::string_view t = Trim(value);
     bool negative = false;
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
         negative = t.front() == '-';
@@ -130,57 +164,46 @@ int SettingsFile::GetInt(std::string_view section, std::string_view key) const {
 }
 
 void SettingsFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<Line> lines = SplitLines(bytes_);
-    const Line newLine{std::string(key) + "=" + std::string(value), "\r\n"};
-
-    bool inSection = false;
-    bool sectionFound = false;
-    std::size_t insertAt = 0;  // after the last non-blank line of the section
-    bool done = false;
-    for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-        std::string_view name;
-        if (SectionOf(lines[i].text, name)) {
-            if (inSection) break;  // the first section of that name is the one
-            inSection = SameNoCase(name, section);
-            if (inSection) {
-                sectionFound = true;
-                insertAt = i + 1;
+    const std::string upperKey = AsciiUpper(key);
+    std::size_t at = FindSection(AsciiUpper(section));
+    if (at == lines_.size()) {
+        // A last line without an end gets one before the new section.
+        if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = "\r\n";
+        lines_.push_back({"[" + std::string(section) + "]", "\r\n", Line::Kind::Section,
+                          AsciiUpper(section)});
+        lines_.push_back({std::string(key) + "=" + std::string(value), "\r\n", Line::Kind::Key,
+                          upperKey});
+    } else {
+        std::size_t insertAt = at + 1;  // after the last non-blank line of the section
+        bool replaced = false;
+        for (std::size_t i = at + 1; i < lines_.size(); ++i) {
+            Line& line = lines_[i];
+            if (line.kind == Line::Kind::Section) break;
+            if (line.kind == Line::Kind::Key && line.name == upperKey) {
+                // Keep the key as the file spells it.
+                std::string_view t = Trim(line.text);
+                line.text = std::string(Trim(t.substr(0, t.find('=')))) + "=" + std::string(value);
+                line.end = "\r\n";
+                replaced = true;
+                break;
             }
-            continue;
+            if (line.kind != Line::Kind::Other) insertAt = i + 1;
         }
-        if (!inSection) continue;
-        std::string_view k;
-        if (KeyOf(lines[i].text, k) && SameNoCase(k, key)) {
-            // Keep the key as the file spells it.
-            std::string_view t = lines[i].text;
-            std::size_t eq = t.find('=');
-            lines[i].text = std::string(Trim(t.substr(0, eq))) + "=" + std::string(value);
-            lines[i].end = "\r\n";
-            done = true;
-        } else if (!Trim(lines[i].text).empty()) {
-            insertAt = i + 1;
+        if (!replaced) {
+            if (lines_[insertAt - 1].end.empty()) lines_[insertAt - 1].end = "\r\n";
+            lines_.insert(lines_.begin() + std::ptrdiff_t(insertAt),
+                          Line{std::string(key) + "=" + std::string(value), "\r\n",
+                               Line::Kind::Key, upperKey});
         }
-    }
-    if (!done) {
-        if (!sectionFound) {
-            insertAt = lines.size();
-            lines.insert(lines.begin() + std::ptrdiff_t(insertAt),
-                         Line{"[" + std::string(section) + "]", "\r\n"});
-            ++insertAt;
-        }
-        lines.insert(lines.begin() + std::ptrdiff_t(insertAt), newLine);
-        // The line before the new one may have been the last line without an end.
-        if (insertAt > 0 && lines[insertAt - 1].end.empty()) lines[insertAt - 1].end = "\r\n";
     }
     bytes_.clear();
-    for (const auto& line : lines) bytes_ += line.text + line.end;
+    for (const auto& line : lines_) bytes_ += line.text + line.end;
 }
 
-void SettingsFile::Save() const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(bytes_.data(), std::streamsize(bytes_.size()));
-    out.close();
-    if (!out) throw Error(Format("Could not create file %s", path_));
+void SettingsFile::Save() const { dbf::WriteFileAtomically(path_, bytes_, true); }
+
+std::string SettingsFile::SaveToTemporaryFile() const {
+    return dbf::WriteTemporaryFileBeside(path_, bytes_);
 }
 
 const std::vector<std::string>& SettingsFile::TemplateLines() {
@@ -196,10 +219,8 @@ const std::vector<std::string>& SettingsFile::TemplateLines() {
 void SettingsFile::WriteTemplate(const std::string& path) {
     std::string bytes;
     for (const auto& line : TemplateLines()) bytes += line + "\r\n";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) throw Error(Format("Could not create file %s", path));
+    // Never over a settings file that appeared meanwhile.
+    dbf::WriteFileAtomically(path, bytes, false);
 }
 
 }  // namespace rvm

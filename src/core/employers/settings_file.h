@@ -13,15 +13,21 @@ inline constexpr const char* SettingsFileName = "qm.ini";
 // The settings file "qm.ini": an initialisation file of [Section] lines and
 // key=value lines in Windows-1251, read and written key by key.
 //
-// Reading goes through SimpleIni (sections and keys without regard to case;
-// with a key given twice the first one counts). Writing edits the file in place
-// the way the system's initialisation-file routines do: the line of the key is
-// replaced, a missing key is added after the last line of its section, a
-// missing section is added at the end, and every other line keeps its bytes and
-// its place. Lines this class writes end with CR LF.
+// Reading and writing share one parse, the one of the Windows routines the
+// data folders were written with: sections and keys are found without regard
+// to case; only the first section of a name counts, and in it the first line
+// of a key; a "[" line without "]" is no section; a value loses the blanks
+// around it and one pair of enclosing double or single quotes; no line is a
+// comment by its first character (";x=1" simply has the key ";x").
 //
-// A file holding binary bytes (NUL and other control characters) is refused
-// with a Bulgarian message instead of being rewritten around them.
+// Writing edits the text the way those routines do: the line of the key is
+// replaced, a missing key is added after the last line of its section, a
+// missing section is added at the end, and every other line keeps its bytes
+// and its place. Lines this class writes end with CR LF.
+//
+// A file holding binary bytes (NUL and other control characters), or a name
+// that is not a plain file, is refused with a Bulgarian message instead of
+// being read or rewritten.
 class SettingsFile {
 public:
     // Loads the file; a missing file reads as empty.
@@ -37,7 +43,13 @@ public:
 
     // Changes the loaded text; Save writes it.
     void Set(std::string_view section, std::string_view key, std::string_view value);
+    // Replaces the file by the changed text in one step: a kill at any moment
+    // leaves the former file or the new one, never a part of either.
     void Save() const;
+    // Writes the changed text to a temporary file beside the settings file
+    // and returns its path, for an operation that renames it into place
+    // together with other files.
+    std::string SaveToTemporaryFile() const;
 
     // The whole text as it would be saved.
     const std::string& Bytes() const { return bytes_; }
@@ -50,9 +62,22 @@ public:
     static void CheckText(const std::string& path, std::string_view bytes);
 
 private:
+    // One line of the text as the parse sees it.
+    struct Line {
+        enum class Kind : unsigned char { Other, Section, Key };
+        std::string text;  // without its end
+        std::string end;   // "\r\n", "\n", "\r", or "" for a last line without one
+        Kind kind = Kind::Other;
+        std::string name;  // section name or key, upper-cased
+    };
+    void Parse();
+    // The first line of the first section named `section`, or lines_.size().
+    std::size_t FindSection(const std::string& upperSection) const;
+
     std::string path_;
     bool exists_ = false;
     std::string bytes_;
+    std::vector<Line> lines_;
 };
 
 }  // namespace rvm

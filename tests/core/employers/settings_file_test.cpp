@@ -2,6 +2,9 @@
 // else, the template, and the operations built on it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "../app/program_folder.h"
 #include "core/employers/active_employer.h"
@@ -63,6 +66,106 @@ TEST(SettingsFile, WritingAKeyChangesOnlyItsLine) {
     SettingsFile reread(p.App("qm.ini"));
     EXPECT_EQ(reread.Get("owner", "OWNERNAME"), Utf8ToCp1251("Нова"));
     EXPECT_EQ(reread.Get("Location", "Address8"), "A8");
+}
+
+// Reading as the Windows routines do, and writing on the same parse, so that
+// a value set is always the value read back.
+TEST(SettingsFile, ReadsAsTheWindowsRoutinesDo) {
+    struct Case {
+        const char* text;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"[Owner]\r\nOwnerName=\"Фирма\"\r\n", "Owner", "OwnerName", "Фирма"},
+        {"[Owner]\r\nOwnerName= 'Фирма' \r\n", "Owner", "OwnerName", "Фирма"},
+        {"[Owner]\r\nOwnerName=\"Фирма\" ООД\r\n", "Owner", "OwnerName", "\"Фирма\" ООД"},
+        {"[Owner]\r\nOwnerName=\"\r\n", "Owner", "OwnerName", "\""},
+        {"[Owner]\r\nOwnerName=\"'\r\n", "Owner", "OwnerName", "\"'"},
+        {"[Owner]\r\n#OwnerNo=1\r\nOwnerNo=2\r\n", "Owner", "OwnerNo", "2"},
+        {"#[Owner]\r\n[Owner]\r\nOwnerNo=2\r\n", "Owner", "OwnerNo", "2"},
+        {"[Owner]\r\nOwnerNo=1\r\n[Owner]\r\nOwnerNo=2\r\nBossName=B\r\n", "Owner",
+         "BossName", ""},
+        {"[Owner]\r\nOwnerNo=1\r\n[Users\r\nEgn=5\r\n", "Owner", "Egn", "5"},
+        {"[Owner]\r\nOwnerNo=1\r\n[Users\r\nEgn=5\r\n", "Users", "Egn", ""},
+        {"OwnerNo=0\r\n[Owner]\r\nOwnerNo=1\r\n", "Owner", "OwnerNo", "1"},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder p;
+        WriteFileBytes(p.App("qm.ini"), Utf8ToCp1251(c.text));
+        EXPECT_EQ(Cp1251ToUtf8(SettingsFile(p.App("qm.ini")).Get(c.section, c.key)), c.value)
+            << c.text;
+    }
+}
+
+TEST(SettingsFile, AValueSetIsReadBack) {
+    const char* texts[] = {
+        "",
+        "[Owner]\r\nOwnerNo=1",                 // last line without an end
+        "[Owner]\r\nOwnerNo=1\r\n[Users\r\n",  // a section line without "]"
+        "[Counter]\r\nInternalRefCount=1\r\n[Counter]\r\nInternalRefCount=2\r\n",
+        "[Counter]\r\n#InternalRefCount=7\r\n",
+        "[Counter]\r\nInternalRefCount=\"7\"\r\n",
+    };
+    for (const char* text : texts) {
+        ProgramFolder p;
+        WriteFileBytes(p.App("qm.ini"), text);
+        SettingsFile ini(p.App("qm.ini"));
+        const Cp1251 ownerNo = ini.Get("Owner", "OwnerNo");
+        ini.Set("Counter", "InternalRefCount", "12");
+        ini.Set("Users", "Egn", "7501020018");
+        ini.Save();
+        SettingsFile reread(p.App("qm.ini"));
+        EXPECT_EQ(reread.GetInt("Counter", "InternalRefCount"), 12) << text;
+        EXPECT_EQ(reread.Get("Users", "Egn"), "7501020018") << text;
+        EXPECT_EQ(reread.Get("Owner", "OwnerNo"), ownerNo) << text;
+    }
+}
+
+TEST(SettingsFile, IntegerValues) {
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12}, {" 12 ", 12}, {"000000000000000012", 12}, {"123456789012", 0},
+        {"-3", -3}, {"1x", 0}, {"", 0}, {"2147483647", 2147483647}, {"2147483648", 0},
+    };
+    for (const auto& [text, value] : cases) {
+        ProgramFolder p;
+        WriteFileBytes(p.App("qm.ini"), std::string("[Counter]\r\nInternalRefCount=") + text);
+        EXPECT_EQ(SettingsFile(p.App("qm.ini")).GetInt("Counter", "InternalRefCount"), value)
+            << text;
+    }
+}
+
+TEST(SettingsFile, ANameThatIsNoPlainFileIsRefusedAtOnce) {
+    ProgramFolder p;
+    ASSERT_EQ(::mkfifo(p.App("qm.ini").c_str(), 0600), 0);
+    EXPECT_THROW(SettingsFile{p.App("qm.ini")}, Error);
+    ProgramFolder q;
+    std::filesystem::create_directory(q.App("qm.ini"));
+    try {
+        SettingsFile ini(q.App("qm.ini"));
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Файлът с настройки " + q.App("qm.ini") +
+                      " не може да бъде прочетен: това не е обикновен файл. "
+                      "Преименувайте го или го изтрийте.");
+    }
+}
+
+TEST(SettingsFile, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    ProgramFolder p;
+    WriteFileBytes(p.App("qm.ini"), "[Counter]\r\nInternalRefCount=1\r\n");
+    ::chmod(p.App("qm.ini").c_str(), 0640);
+    SettingsFile ini(p.App("qm.ini"));
+    ini.Set("Counter", "InternalRefCount", "2");
+    ini.Save();
+    EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), "[Counter]\r\nInternalRefCount=2\r\n");
+    EXPECT_EQ(std::filesystem::status(p.App("qm.ini")).permissions(),
+              std::filesystem::perms(0640));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(p.dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 2u) << "qm.ini and the data folder only";
 }
 
 TEST(SettingsFile, BinaryGarbageIsRefused) {
