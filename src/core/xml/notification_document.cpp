@@ -164,14 +164,9 @@ Cp1251 IntegerValue(std::string_view fileText) {
     return std::to_string(v);
 }
 
-Cp1251 AmountValue(std::string_view fileText) {
-    double v = 0;
-    if (!ParseNumber(TrimView(fileText), v)) return {};
-    char buf[512];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (ec != std::errc()) return {};
-    return Cp1251(buf, end);
-}
+// The check must see an amount as the export would have written it: a value
+// that would not survive the writer's 15 digits must not pass here either.
+Cp1251 AmountValue(std::string_view fileText) { return AmountText(fileText).value_or(Cp1251()); }
 
 // ---- writer -----------------------------------------------------------------
 

@@ -71,7 +71,7 @@ std::optional<Cp1251> AmountText(std::string_view value);
 Cp1251 TableDate(std::string_view fileDate);
 // Empty when the text is not a whole number.
 Cp1251 IntegerValue(std::string_view fileText);
-// Empty when the text is not a number.
+// In AmountText's form; empty when the text is not a number.
 Cp1251 AmountValue(std::string_view fileText);
 
 // Gives a row's column as GetFieldString does (trailing blanks removed); empty
