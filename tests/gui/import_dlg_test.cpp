@@ -48,6 +48,7 @@ QString WriteFile(const GuiProgramFolder& folder, const QString& rows) {
 
 struct Check {
     QStringList messages;
+    QString shown;  // the text of the message list
     QString count;
     QString verdict;
     QString verdictStyle;
@@ -61,8 +62,8 @@ Check RunCheck(const QString& file, ScriptedPrompter& prompter) {
     if (!file.isEmpty()) prompter.files = {file};
     OnceVisible(&dialog, [&] {
         dialog.BitBtn1->click();
-        result = {dialog.Messages(), dialog.Label2->text(), dialog.Label8->text(),
-                  dialog.Label8->styleSheet(), dialog.BitBtn1->isEnabled()};
+        result = {dialog.Messages(), dialog.RichEdit1->toPlainText(), dialog.Label2->text(),
+                  dialog.Label8->text(), dialog.Label8->styleSheet(), dialog.BitBtn1->isEnabled()};
         dialog.OKBtn->click();
     });
     dialog.exec();
@@ -81,6 +82,7 @@ private slots:
         const Check check = RunCheck(WriteFile(folder, Row("7501020018") + Row("7501020018")), prompter);
         QCOMPARE(check.messages, (QStringList{QString::fromUtf8("Файлът е с коректен формат."),
                                               QString::fromUtf8("  Край на проверката !")}));
+        QCOMPARE(check.shown, check.messages.join(QLatin1Char('\n')));
         QCOMPARE(check.count, QStringLiteral("2"));
         QCOMPARE(check.verdict, QString::fromUtf8("Коректен формат на файла"));
         QVERIFY(check.verdictStyle.contains(QStringLiteral("green")));
@@ -103,6 +105,20 @@ private slots:
         QCOMPARE(check.count, QStringLiteral("3"));
         QCOMPARE(check.verdict, QString::fromUtf8("Файлът съдържа некоректно попълнени данни"));
         QVERIFY(check.verdictStyle.contains(QStringLiteral("red")));
+    }
+
+    // The list shows the entries as they are, whatever the file holds.
+    void personalNumberThatLooksLikeMarkup() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        const Check check = RunCheck(WriteFile(folder, Row(QStringLiteral("&lt;b&gt;1&lt;/b&gt;"))),
+                                     prompter);
+        QCOMPARE(check.messages.size(), 2);
+        const QString entry = check.messages[0];
+        QVERIFY2(entry.startsWith(QString::fromUtf8("РВМ 1 за ЕГН <b>1</b>: ")), qPrintable(entry));
+        QVERIFY2(entry.contains(QLatin1Char('\n')), "one line per fault");
+        QCOMPARE(check.shown, check.messages.join(QLatin1Char('\n')));
     }
 
     void misspeltElement() {

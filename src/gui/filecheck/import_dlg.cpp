@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "core/app/globals.h"
@@ -126,7 +127,11 @@ void TImportDlg::SetVerdict(const QString& text, bool error) {
 
 void TImportDlg::AddMessage(const QString& text) {
     messages_ << text;
-    RichEdit1->append(text);
+    // Entries quote the file (a personal number may be any text): append()
+    // would take one that looks like markup as rich text.
+    RichEdit1->moveCursor(QTextCursor::End);
+    RichEdit1->insertPlainText(messages_.size() > 1 ? QLatin1Char('\n') + text : text);
+    RichEdit1->ensureCursorVisible();
 }
 
 void TImportDlg::CheckFile() {
