@@ -1,7 +1,9 @@
 #include <QtTest>
 
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,7 +11,10 @@
 
 #include "core/app/globals.h"
 #include "core/app/notification_tables.h"
+#include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/dbf_table_creator.h"
+#include "core/records/layouts.h"
 #include "gui/app/application.h"
 #include "gui/app/data_type_dlg.h"
 #include "gui/app/mainwindow.h"
@@ -57,6 +62,23 @@ void TableWithDeletedRow(const GuiProgramFolder& folder, const char* name) {
     table.Delete();
 }
 
+void CreateTable(const GuiProgramFolder& folder, const char* name,
+                 const std::vector<std::string>& specs) {
+    rvm::dbf::DbfDataSet dataSet;
+    dataSet.SetDatabaseName(folder.folders.DataDirNoSlash());
+    dataSet.SetTableName(name);
+    rvm::dbf::DbfTableCreator creator;
+    creator.TargetDataSet = &dataSet;
+    creator.CreateFields = specs;
+    QVERIFY(creator.CreateTable());
+}
+
+// The cursor's shape at this moment; -1 for the normal one.
+int OverrideCursorShape() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : -1;
+}
+
 void Choose(TForm1& window, bool art62, bool ok) {
     OnceVisible(window.DataTypeDlg, [&window, art62, ok] {
         (art62 ? window.DataTypeDlg->RadioButton1 : window.DataTypeDlg->RadioButton2)->click();
@@ -102,6 +124,31 @@ private slots:
         QVERIFY(window.BitBtn7->isEnabled());
     }
 
+    // An old data folder: the register of 17 columns and an Art. 123 table of
+    // 2017. The start-up shows the busy cursor while it brings them up to
+    // date; the migration notice comes in the middle of that work.
+    void startUpUpgradeShowsTheBusyCursor() {
+        GuiProgramFolder folder;
+        CreateTable(folder, "firms.dbf", rvm::OldEmployerFieldSpecs());
+        CreateTable(folder, "UTD123_2017.dbf",
+                    {"F1;C;1;0", "F2;C;2;0", "F3;C;13;0", "F4;C;13;0", "F5;C;10;0", "F8;C;10;0",
+                     "F9;C;1;0", "F10;C;50;0", "F11;C;50;0", "F12;C;50;0", "F14;C;5;0",
+                     "F15;C;70;0", "ERRFLAG;C;1;0", "ERRLINE;C;5;0", "ERRCODES;C;50;0",
+                     "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0"});
+        ScriptedPrompter prompter;
+        QList<int> cursors;
+        prompter.onPrompt = [&](const Prompted&) { cursors << OverrideCursorShape(); };
+        TForm1 window;
+        window.show();
+
+        QVERIFY(QFile::exists(folder.Data(QStringLiteral("firms.bak"))));
+        QCOMPARE(prompter.MessageTexts().size(), 2);
+        QVERIFY(prompter.MessageTexts()[0].contains(QString::fromUtf8("е мигриран към")));
+        QCOMPARE(prompter.MessageTexts()[1], kIncomplete);
+        QCOMPARE(cursors, (QList<int>{int(Qt::WaitCursor), -1}));
+        QCOMPARE(OverrideCursorShape(), -1);
+    }
+
     void refusedTableIsShownAndWindowOpens() {
         GuiProgramFolder folder;
         folder.WriteCompleteSettings();
@@ -118,6 +165,7 @@ private slots:
         QCOMPARE(messages[0].icon, MessageIcon::Error);
         QVERIFY(!messages[0].text.isEmpty());
         QVERIFY(window.isVisible());
+        QCOMPARE(OverrideCursorShape(), -1);  // a failed start-up leaves no busy cursor
     }
 
     void cancelledChooserOpensAndPacksNothing() {

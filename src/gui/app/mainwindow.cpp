@@ -100,7 +100,12 @@ void TForm1::SetParametersWindow(QDialog* parameters) { parameters_ = parameters
 void TForm1::PrepareData() {
     const AppFolders& folders = ProgramFolders();
     Guarded(this, [&] {
-        RunBootstrap(folders, MessagesTo(this));
+        {
+            // Upgrading an old employer register, like carrying old tables
+            // over, can take a while on a large data folder.
+            BusyCursor busy;
+            RunBootstrap(folders, MessagesTo(this));
+        }
         // Silent: the parameters dialog does not exist yet, only the stored
         // settings and the register are looked at.
         if (CheckEmployerParametersSilent(folders)) {

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,23 @@ QtPrompter& QtOne() {
     static QtPrompter prompter;
     return prompter;
 }
+
+// A box that appears during busy work (a message of the work itself) is
+// answered with the arrow, not the busy cursor.
+class ArrowWhileAsking {
+public:
+    ArrowWhileAsking() : pushed_(QGuiApplication::overrideCursor() != nullptr) {
+        if (pushed_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileAsking() {
+        if (pushed_) QGuiApplication::restoreOverrideCursor();
+    }
+    ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+    ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
+
+private:
+    bool pushed_;
+};
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -80,6 +98,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& cap
 Answer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text,
                            MessageIcon icon, MessageButtons buttons, Answer defaultButton) {
     auto box = BuildMessageBox(parent, caption, text, icon, buttons, defaultButton);
+    ArrowWhileAsking arrow;
     box->exec();
     const auto pressed = box->standardButton(box->clickedButton());
     for (const ButtonText& b : kButtons)
@@ -97,16 +116,19 @@ std::optional<QString> QtPrompter::InputLine(QWidget* parent, const QString& cap
     dialog.setTextValue(text);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QString::fromUtf8("Отказ"));
+    ArrowWhileAsking arrow;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }
 
 QString QtPrompter::OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                                  const QString& filter) {
+    ArrowWhileAsking arrow;
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
 QString QtPrompter::FolderName(QWidget* parent, const QString& title, const QString& folder) {
+    ArrowWhileAsking arrow;
     return QFileDialog::getExistingDirectory(parent, title, folder);
 }
 
@@ -115,6 +137,10 @@ void QtPrompter::OpenHelp(const QString& file, int context) {
     if (context > 0) url.setFragment(HelpAnchor(context));
     QDesktopServices::openUrl(url);
 }
+
+BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void Tell(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) {
     Prompt().Message(parent, caption, text, icon, MessageButtons::Ok, Answer::Ok);

@@ -67,6 +67,17 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& cap
                                              const QString& text, MessageIcon icon,
                                              MessageButtons buttons, Answer defaultButton);
 
+// Shows the busy cursor over every window of the program while it lives, for
+// work that keeps the user waiting. The Qt prompter still shows its boxes and
+// dialogs with the arrow.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // ---- the common shapes -------------------------------------------------------
 
 // A message with an OK button.
