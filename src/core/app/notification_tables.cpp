@@ -141,7 +141,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
     Tell(sink, {"Мигриранин данни",
                 Cp1251ToUtf8(oldName) + " е мигриран към " + Cp1251ToUtf8(newName) + ". " + " Старият файл се намира в " +
                     folders.DataDir() + " с име " + Cp1251ToUtf8(backupName),
-                UserMessage::Icon::Information});
+                UserMessage::Icon::None});
     return {backupName, rows.size()};
 }
 

@@ -324,10 +324,10 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
         Tell(sink, {"Грешка при смяна на активната фирма",
                     "Липсва файл с данни " + Cp1251ToUtf8(missing) + "\n" +
                         "за избраната фирма с Булстат/ЕГН/ЛНЧ " + Cp1251ToUtf8(n),
-                    UserMessage::Icon::Error});
+                    UserMessage::Icon::None});
         DeleteEmployer(folders, n, k);
         Tell(sink, {"Параметри", "Въведете отново параметрите за Булстат/ЕГН/ЛНЧ " + Cp1251ToUtf8(n),
-                    UserMessage::Icon::Information});
+                    UserMessage::Icon::None});
         return out;
     }
 

@@ -124,7 +124,7 @@ void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const 
     if (!Seek(table, ono, onoFlag)) {
         Tell(sink, {"Грешка",
                     "Не мога да открия в Firms.dbf активната фирма ?!" + Quoted(ono, onoFlag),
-                    UserMessage::Icon::Error});
+                    UserMessage::Icon::None});
         return;
     }
     const std::string counter = FileCounterText(folders);
@@ -141,7 +141,7 @@ void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
         if (!Seek(table, ono, onoFlag)) {
             Tell(sink, {"Грешка",
                         "Не мога да открия в Firms.dbf избраната фирма ?!" + Quoted(ono, onoFlag),
-                        UserMessage::Icon::Error});
+                        UserMessage::Icon::None});
             return;
         }
         intcnt = table.GetFieldString("INTCNT");
@@ -155,7 +155,7 @@ void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& o
     if (!HasLiveRows(table)) return;
     if (!Seek(table, ono, onoFlag)) {
         Tell(sink, {"Rc", "in Config.SetFirmsMaxNo, not found " + Cp1251ToUtf8(ono),
-                    UserMessage::Icon::Error});
+                    UserMessage::Icon::None});
         return;
     }
     table.Edit();

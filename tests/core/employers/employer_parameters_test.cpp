@@ -79,6 +79,7 @@ TEST(CheckEmployerParameters, FirstMissingValueIsNamedWithItsControl) {
         ASSERT_EQ(messages.list.size(), 1u);
         EXPECT_EQ(messages.list[0].text, c.text);
         EXPECT_EQ(messages.list[0].caption, "Предупреждение");
+        EXPECT_EQ(messages.list[0].icon, UserMessage::Icon::Warning);
     }
     Messages messages;
     EXPECT_FALSE(CheckEmployerParameters(p.folders, Complete(), messages.Sink()).incomplete);
@@ -219,6 +220,8 @@ TEST_F(Switching, ChosenEmployerWithoutItsArt123TableIsRemovedAndNothingElseChan
                                      "за избраната фирма с Булстат/ЕГН/ЛНЧ 7501020018");
     EXPECT_EQ(messages.list[1].caption, "Параметри");
     EXPECT_EQ(messages.list[1].text, "Въведете отново параметрите за Булстат/ЕГН/ЛНЧ 7501020018");
+    EXPECT_EQ(messages.list[0].icon, UserMessage::Icon::None);
+    EXPECT_EQ(messages.list[1].icon, UserMessage::Icon::None);
     EXPECT_FALSE(FindEmployer(p.folders, kEgn, "0"));
     EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings);
     EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62);
@@ -233,6 +236,7 @@ TEST_F(Switching, NewEmployerAlreadyRegisteredIsRefusedAndNothingIsWritten) {
     ASSERT_EQ(messages.list.size(), 1u);
     EXPECT_EQ(messages.list[0].caption, "Грешка");
     EXPECT_EQ(messages.list[0].text, "Има въведена фирма с тези Булстат/ЕГН/ЛНЧ и инд.");
+    EXPECT_EQ(messages.list[0].icon, UserMessage::Icon::Warning);
     EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings);
     EXPECT_EQ(ReadFileBytes(p.Data("firms.dbf")), firms);
 }
@@ -287,6 +291,7 @@ TEST_F(Switching, ParkedTablesOf2017AreCarriedOverWhenTheEmployerIsChosen) {
     EXPECT_TRUE(p.HasData("7501020018_0_62_2017.bak"));
     ASSERT_GE(messages.list.size(), 1u);
     EXPECT_EQ(messages.list[0].caption, "Мигриранин данни");
+    EXPECT_EQ(messages.list[0].icon, UserMessage::Icon::None);
 }
 
 TEST_F(Switching, SelectionRefusesTheActiveIdentifierWhateverItsKind) {
@@ -299,6 +304,7 @@ TEST_F(Switching, SelectionRefusesTheActiveIdentifierWhateverItsKind) {
     }
     ASSERT_EQ(m.list.size(), 2u);
     EXPECT_EQ(m.list[0].text, "Не може да избирате текущата фирма");
+    EXPECT_EQ(m.list[0].icon, UserMessage::Icon::Warning);
 }
 
 TEST_F(Switching, SelectionFillsTheDialogFromTheRow) {

@@ -133,6 +133,7 @@ TEST_F(Counters, RowsAreFoundByTheExactIdentifierAndKindOnly) {
     EXPECT_EQ(messages.list[1].caption, "Грешка");
     EXPECT_EQ(messages.list[1].text, "Не мога да открия в Firms.dbf активната фирма ?!3456789[1]");
     EXPECT_EQ(messages.list[3].text, "Не мога да открия в Firms.dbf избраната фирма ?!123456789[2]");
+    for (const UserMessage& m : messages.list) EXPECT_EQ(m.icon, UserMessage::Icon::None) << m.text;
 
     LoadCounterFromRegister(p.folders, "123456789", "0", messages.Sink());
     EXPECT_EQ(FileCounter(p.folders), 2);
