@@ -221,6 +221,8 @@ void DbfTable::Delete() {
 
 bool DbfTable::SearchField(std::string_view value, int fieldNumber, std::uint32_t lastRecord,
                            std::uint32_t& startRecord) {
+    // An empty text would be "contained" in the first record of all.
+    if (value.empty()) return false;
     const std::string needle = UpperCp1251(value);
     const auto& fields = file_->Fields();
     if (fieldNumber < 0 || std::size_t(fieldNumber) > fields.size()) return false;

@@ -67,7 +67,8 @@ public:
     // Searches forward for a record whose column contains `value`, without
     // regard to case. Column 0 means any column; `startRecord` 0 starts at the
     // first record, otherwise after it, and receives the record found;
-    // `lastRecord` 0 means no limit. Deleted records are skipped.
+    // `lastRecord` 0 means no limit. Deleted records are skipped. An empty
+    // value is contained nowhere.
     bool SearchField(std::string_view value, int fieldNumber, std::uint32_t lastRecord,
                      std::uint32_t& startRecord);
 

@@ -192,6 +192,11 @@ TEST_F(DbfTableTest, SearchFieldFindsContainedText) {
     EXPECT_FALSE(t.SearchField("123456", 2, 0, start)) << "longer than the column";
     EXPECT_FALSE(t.SearchField("0123456789", 0, 2, start)) << "beyond the last record";
     EXPECT_EQ(t.RecNo(), 1u) << "back where it stood";
+    for (int column : {0, 1, 3}) {
+        EXPECT_FALSE(t.SearchField("", column, 0, start)) << "empty text is contained nowhere";
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(t.RecNo(), 1u);
+    }
 }
 
 TEST_F(DbfTableTest, ReadAheadScanSeesWhatAPlainScanSees) {
