@@ -21,11 +21,9 @@ int InitCommand(const Args& args) {
         std::fprintf(stderr, "usage: rvmtool init APPDIR\n");
         return 2;
     }
+    // Without a data folder this fails as the program's start does: the
+    // settings are repaired, and the first table cannot be made.
     const AppFolders folders{std::filesystem::path(args[0])};
-    std::error_code ec;
-    // The program never makes the data folder; it fails on its first table.
-    if (!std::filesystem::is_directory(folders.DataDir(), ec))
-        throw Error(Format("Could not create file %s", folders.DataDir() + EmployerTableName));
 
     std::vector<std::string> log;
     auto print = [](const UserMessage& m) {

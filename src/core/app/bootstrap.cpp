@@ -1,9 +1,15 @@
 #include "core/app/bootstrap.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iterator>
 
 #include "core/app/file_ops.h"
+#include "core/app/journal.h"
+#include "core/dbf/temp_file.h"
+#include "core/employers/employer_parameters.h"
 #include "core/app/notification_tables.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
@@ -43,15 +49,6 @@ std::string Chars(const std::string& line, std::size_t first, std::size_t count)
     return first - 1 < line.size() ? line.substr(first - 1, count) : std::string();
 }
 
-// Renames, and when the backup name is held by an old backup, deletes that
-// backup and renames again. Failures are left for the caller's next rename to
-// notice.
-void RenameOverBackup(const std::string& from, const std::string& to) {
-    if (RenameFile(from, to)) return;
-    DeleteFile(to);
-    RenameFile(from, to);
-}
-
 void UpgradeRegister(const AppFolders& folders, const std::string& registerPath) {
     const std::string testName = "firms_test.DBF";
     const std::string testPath = folders.DataDir() + testName;
@@ -73,8 +70,39 @@ void UpgradeRegister(const AppFolders& folders, const std::string& registerPath)
         DeleteFile(testPath);
         throw;
     }
-    RenameOverBackup(registerPath, folders.DataDir() + "firms.bak");
-    RenameFile(testPath, folders.DataDir() + EmployerTableName);
+    // The new register is whole on disk before one commit puts it in place
+    // and keeps the old one as "firms.bak" (see journal.h).
+    CommitJournal(folders, {"register", {}, {{registerPath, folders.DataDir() + "firms.bak", true},
+                                         {testPath, folders.DataDir() + EmployerTableName}}});
+}
+
+// A table file without even its header holds no records: a start killed
+// while an older version created it left it so. It is made anew.
+void CreateIfMissingOrEmpty(const AppFolders& folders, const char* name,
+                            void (*create)(const AppFolders&, const std::string&),
+                            const std::function<void(const std::string&)>& note) {
+    const std::string path = dbf::ResolveFileName(folders.DataDir() + name);
+    std::error_code ec;
+    if (FileExists(path)) {
+        if (std::filesystem::file_size(path, ec) != 0 || ec) return;
+        DeleteFile(path);
+    }
+    create(folders, name);
+    note(std::string("created data/") + name);
+}
+
+// Finishes what a killed operation committed to (see journal.h) and removes
+// the temporary files of operations killed before they committed.
+void FinishInterruptedOperations(const AppFolders& folders,
+                                 const std::function<void(const std::string&)>& note) {
+    if (std::optional<Journal> journal = ReadJournal(folders)) {
+        CarryOutRenames(*journal);
+        if (journal->operation == EmployerOperation) FinishEmployerOperation(folders, journal->arguments, nullptr);
+        RemoveJournal(folders);
+        note("finished an operation that was interrupted (" + journal->operation + ")");
+    }
+    dbf::RemoveLeftoverTempFiles(folders.AppDir());
+    dbf::RemoveLeftoverTempFiles(folders.DataDir());
 }
 
 }  // namespace
@@ -103,23 +131,21 @@ bool RepairSettingsFile(const AppFolders& folders) {
         if (line.find("[Location]") != std::string::npos)
             repaired += "AddressK=" + city + " " + address + "\r\nAddress8=\r\n";
     }
+    // "qm_new.ini" is whole on disk before one commit makes it the settings
+    // file and keeps the old one as "qm.bak" (see journal.h).
     const std::string newPath = folders.AppDir() + "qm_new.ini";
-    {
-        std::ofstream out(newPath, std::ios::binary | std::ios::trunc);
-        out.write(repaired.data(), std::streamsize(repaired.size()));
-        out.close();
-        if (!out) {
-            DeleteFile(newPath);
-            throw Error(Format("Could not create file %s", newPath));
-        }
-    }
-    RenameOverBackup(path, folders.AppDir() + "qm.bak");
-    RenameFile(newPath, folders.AppDir() + SettingsFileName);
+    dbf::WriteFileAtomically(newPath, repaired, true);
+    CommitJournal(folders, {"settings", {}, {{path, folders.AppDir() + "qm.bak", true},
+                                         {newPath, folders.AppDir() + SettingsFileName}}});
     return true;
 }
 
 RegisterState PrepareEmployerRegister(const AppFolders& folders) {
     const std::string path = folders.DataDir() + EmployerTableName;
+    std::error_code ec;
+    // An empty file is a register whose creation was killed: it held no rows.
+    if (FileExists(path) && std::filesystem::file_size(dbf::ResolveFileName(path), ec) == 0 && !ec)
+        DeleteFile(path);
     if (!FileExists(path)) {
         CreateEmployerTable(folders, EmployerTableName);
         return RegisterState::Created;
@@ -138,6 +164,8 @@ void RunBootstrap(const AppFolders& folders, const MessageSink& sink,
     auto note = [log](const std::string& line) {
         if (log) log->push_back(line);
     };
+
+    FinishInterruptedOperations(folders, note);
 
     if (RepairSettingsFile(folders))
         note("repaired qm.ini: added BossName, AddressK and Address8 (former file kept as qm.bak)");
@@ -167,18 +195,12 @@ void RunBootstrap(const AppFolders& folders, const MessageSink& sink,
     };
 
     const std::string& dataDir = folders.DataDir();
-    if (!FileExists(dataDir + Art62TableName)) {
-        CreateArt62Table(folders, Art62TableName);
-        note(std::string("created data/") + Art62TableName);
-    }
+    CreateIfMissingOrEmpty(folders, Art62TableName, CreateArt62Table, note);
     if (FileExists(dataDir + Art62OldTableName))
         migrated(Art62OldTableName, Art62TableName,
                  MigrateArt62Table(folders, Art62OldTableName, Art62TableName, ownerNo,
                                    ownerNoFlag, sink));
-    if (!FileExists(dataDir + Art123TableName)) {
-        CreateArt123Table(folders, Art123TableName);
-        note(std::string("created data/") + Art123TableName);
-    }
+    CreateIfMissingOrEmpty(folders, Art123TableName, CreateArt123Table, note);
     if (FileExists(dataDir + Art123OldTableName))
         migrated(Art123OldTableName, Art123TableName,
                  MigrateArt123Table(folders, Art123OldTableName, Art123TableName, ownerNo,

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/app/file_ops.h"
+#include "core/app/journal.h"
+#include "core/dbf/os_file.h"
+#include "core/dbf/temp_file.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"
@@ -110,11 +113,15 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
         }
     }
 
-    RenameFileOrThrow(oldPath, backupPath);
-
-    std::vector<std::uint32_t> appended;
+    // The table with the rows carried over is made as a copy under a
+    // temporary name; one commit then puts it in place and gives the old file
+    // its backup name (see journal.h). A kill before the commit leaves both
+    // tables as they were, a kill after it is finished by the next start, so
+    // the rows are carried over exactly once.
+    const std::string temp = dbf::NewTempPathBeside(newPath);
     try {
-        dbf::DbfTable table(newPath, true, true);
+        std::filesystem::copy_file(dbf::ResolveFileName(newPath), temp);
+        dbf::DbfTable table(temp, false, true);
         for (const auto& column : map) RequireColumn(table, column.first);
         RequireColumn(table, "Filename");
         for (const auto& values : rows) {
@@ -123,20 +130,16 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
                 table.PutFieldString(map[i].first, values[i]);
             table.PutFieldString("Filename", MigratedRowsFileName());
             table.Post();
-            appended.push_back(table.RecNo());
         }
+        table.File().Flush();
+    } catch (const std::filesystem::filesystem_error&) {
+        DeleteFile(temp);
+        throw Error(Format("Could not create file %s", temp));
     } catch (...) {
-        try {
-            dbf::DbfTable table(newPath, true, true);
-            for (std::uint32_t n : appended) {
-                table.Go(n);
-                table.Delete();
-            }
-        } catch (...) {
-        }
-        RenameFile(backupPath, oldPath);
+        DeleteFile(temp);
         throw;
     }
+    CommitJournal(folders, {"migration", {}, {{temp, newPath, true}, {oldPath, backupPath}}});
 
     Tell(sink, {"Мигриранин данни",
                 Cp1251ToUtf8(oldName) + " е мигриран към " + Cp1251ToUtf8(newName) + ". " + " Старият файл се намира в " +

@@ -22,10 +22,8 @@ void CreateEmployerTable(const AppFolders& folders, const std::string& tableName
 // ("_123_2017.bak"), so that it is carried over only once. When that name is
 // taken already, "_2", "_3", ... is added before ".bak".
 //
-// The old file is renamed first and read from its backup name: if it cannot
-// be renamed, nothing is carried over and the error says why; if appending
-// fails half-way, the rows appended so far are removed again and the old file
-// gets its name back. Either way the rows are never carried over twice.
+// The rows are carried over exactly once, also when the program is killed
+// half-way: the new table and the backup name change in one commit.
 //
 // Afterwards `sink` is told, caption "Мигриранин данни".
 struct MigrationResult {

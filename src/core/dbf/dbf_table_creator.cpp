@@ -5,6 +5,7 @@
 
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/temp_file.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -140,12 +141,15 @@ bool DbfTableCreator::CreateTable() {
     }
     // Memo columns would need a memo file beside the table; no table of the
     // program has one, so none is written.
+    // Written whole under a temporary name and renamed into place, so that a
+    // kill never leaves a table file without its header.
     std::string bytes = NewTableBytes(CreateFields, DBFType);
-    {
-        OsFile file = OsFile::Create(path, exists);
-        file.WriteAt(0, bytes.data(), bytes.size());
-        file.Sync();
+    bool written = false;
+    try {
+        written = WriteFileAtomically(path, bytes, exists);
+    } catch (const Error&) {
     }
+    if (!written) throw Error(Format("Access denied to file %s", path));
     TargetDataSet->Open();
     return true;
 }

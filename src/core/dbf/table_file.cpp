@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/dbf/temp_file.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -33,26 +34,6 @@ std::uint32_t BackedCount(const Header& h, std::int64_t fileSize) {
     if (fileSize <= std::int64_t(h.headerLength)) return 0;
     const std::int64_t whole = (fileSize - std::int64_t(h.headerLength)) / h.recordLength;
     return whole < std::int64_t(h.recordCount) ? std::uint32_t(whole) : h.recordCount;
-}
-
-std::string Base36(std::uint64_t v) {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[v % 36]);
-        v /= 36;
-    } while (v);
-    return out;
-}
-
-void SyncDirectory(const std::string& file) {
-    std::filesystem::path dir = std::filesystem::path(file).parent_path();
-    if (dir.empty()) dir = ".";
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -268,19 +249,13 @@ void TableFile::Pack() {
     CheckWritable();
     namespace fs = std::filesystem;
     const std::string tablePath = file_.Path();
-    fs::path dir = fs::path(tablePath).parent_path();
 
     // The packed copy is written beside the table and then renamed over it,
     // so the table's name points at a whole file at every moment.
-    std::string tempPath;
-    std::uint64_t seed = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count());
+    // A killed pack leaves only a temporary file, which the next start
+    // recognises by its name and removes.
+    const std::string tempPath = NewTempPathBeside(tablePath);
     std::error_code ec;
-    do {
-        tempPath = (dir / (Base36(seed++) + ".dbf")).string();
-    } while (fs::exists(tempPath, ec));
-
     OsFile temp = OsFile::Create(tempPath, false);
     try {
         struct stat st {};
@@ -334,7 +309,7 @@ void TableFile::Pack() {
         fs::remove(tempPath, ec);
         throw;
     }
-    SyncDirectory(tablePath);
+    SyncFolderOf(tablePath);
 
     // The copy is already held without sharing; it becomes the table.
     file_ = std::move(temp);

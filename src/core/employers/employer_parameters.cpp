@@ -1,6 +1,10 @@
 #include "core/employers/employer_parameters.h"
 
+#include <filesystem>
+
 #include "core/app/file_ops.h"
+#include "core/app/journal.h"
+#include "core/dbf/temp_file.h"
 #include "core/app/notification_tables.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
@@ -18,6 +22,14 @@ struct CheckedValues {
     Cp1251 ownerName, ownerNo, ownerNoFlag, bossName, addressK, address8;
     Cp1251 name1, name3, egn, flagEgn;
 };
+
+// An empty notification table under a temporary name in the data folder.
+std::string NewTemporaryTable(const AppFolders& folders,
+                              void (*create)(const AppFolders&, const std::string&)) {
+    const std::string path = dbf::NewTempPathBeside(folders.DataDir() + Art62TableName);
+    create(folders, std::filesystem::path(path).filename().string());
+    return path;
+}
 
 std::string IndexText(int index) { return index < 0 ? std::string() : std::to_string(index); }
 
@@ -120,31 +132,34 @@ int PersonKindItem(const Cp1251& bossName, const Cp1251& ownerNo, const Cp1251& 
     return 0;
 }
 
+EmployerParameters ParametersFromSettings(const AppFolders& folders) {
+    SettingsFile ini(SettingsPath(folders));
+    EmployerParameters v;
+    v.ownerName = ini.Get("Owner", "OwnerName");
+    v.ownerNo = ini.Get("Owner", "OwnerNo");
+    v.ownerNoFlag = ItemIndex(ini.Get("Owner", "OwnerNoFlag"), kEmployerKindItems);
+    v.bossName = ini.Get("Owner", "BossName");
+    v.addressK = ini.Get("Location", "AddressK");
+    v.address8 = ini.Get("Location", "Address8");
+    v.city = ini.Get("Location", "City");
+    v.postCode = ini.Get("Location", "PostCode");
+    v.address = ini.Get("Location", "Address");
+    v.phone = ini.Get("Location", "Phone");
+    v.fax = ini.Get("Location", "Fax");
+    v.td = ItemIndex(ini.Get("Location", "TD"), kDirectorateItems);
+    v.name1 = ini.Get("Users", "Name1");
+    v.name2 = ini.Get("Users", "Name2");
+    v.name3 = ini.Get("Users", "Name3");
+    v.egn = ini.Get("Users", "Egn");
+    v.idCardNo = ini.Get("Users", "IdentityCardNo");
+    v.idCardDate = ini.Get("Users", "IdentityCardDate");
+    v.flagEgn = PersonKindItem(v.bossName, v.ownerNo, ini.Get("Users", "FlagEgn"));
+    return v;
+}
+
 ParametersView LoadParametersView(const AppFolders& folders) {
     ParametersView view;
-    {
-        SettingsFile ini(SettingsPath(folders));
-        EmployerParameters& v = view.values;
-        v.ownerName = ini.Get("Owner", "OwnerName");
-        v.ownerNo = ini.Get("Owner", "OwnerNo");
-        v.ownerNoFlag = ItemIndex(ini.Get("Owner", "OwnerNoFlag"), kEmployerKindItems);
-        v.bossName = ini.Get("Owner", "BossName");
-        v.addressK = ini.Get("Location", "AddressK");
-        v.address8 = ini.Get("Location", "Address8");
-        v.city = ini.Get("Location", "City");
-        v.postCode = ini.Get("Location", "PostCode");
-        v.address = ini.Get("Location", "Address");
-        v.phone = ini.Get("Location", "Phone");
-        v.fax = ini.Get("Location", "Fax");
-        v.td = ItemIndex(ini.Get("Location", "TD"), kDirectorateItems);
-        v.name1 = ini.Get("Users", "Name1");
-        v.name2 = ini.Get("Users", "Name2");
-        v.name3 = ini.Get("Users", "Name3");
-        v.egn = ini.Get("Users", "Egn");
-        v.idCardNo = ini.Get("Users", "IdentityCardNo");
-        v.idCardDate = ini.Get("Users", "IdentityCardDate");
-        v.flagEgn = PersonKindItem(v.bossName, v.ownerNo, ini.Get("Users", "FlagEgn"));
-    }
+    view.values = ParametersFromSettings(folders);
     const std::size_t rows = ListEmployers(folders).size();
     view.showNew = rows >= 1;
     view.showChoose = rows >= 2;
@@ -199,8 +214,9 @@ bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegiste
     return FirstFailure(FromSettings(SettingsFile(SettingsPath(folders)))).has_value();
 }
 
-void SaveSettings(const AppFolders& folders, const EmployerParameters& v) {
-    SettingsFile ini(SettingsPath(folders));
+namespace {
+
+void SetParameters(SettingsFile& ini, const EmployerParameters& v) {
     ini.Set("Owner", "BossName", v.bossName);
     ini.Set("Owner", "OwnerName", v.ownerName);
     ini.Set("Owner", "OwnerNo", v.ownerNo);
@@ -220,6 +236,13 @@ void SaveSettings(const AppFolders& folders, const EmployerParameters& v) {
     ini.Set("Users", "FlagEgn", IndexText(v.flagEgn));
     ini.Set("Users", "IdentityCardNo", v.idCardNo);
     ini.Set("Users", "IdentityCardDate", v.idCardDate);
+}
+
+}  // namespace
+
+void SaveSettings(const AppFolders& folders, const EmployerParameters& v) {
+    SettingsFile ini(SettingsPath(folders));
+    SetParameters(ini, v);
     ini.Save();
 }
 
@@ -276,11 +299,29 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
         oldKind = ini.Get("Owner", "OwnerNoFlag");
     }
 
+    // Every way of saving ends in one commit (see journal.h): the settings
+    // are written to a temporary file first and renamed into place together
+    // with the tables that change hands; the register row follows the
+    // settings and is written again from them when a start finds the
+    // operation unfinished.
+    // The counter of the employer that stops being active goes into its
+    // register row after the commit too, as the journal remembers it.
+    auto commit = [&](std::vector<RenameStep> steps, bool changesHands,
+                      std::optional<int> counter) {
+        SettingsFile ini(SettingsPath(folders));
+        std::vector<std::string> arguments;
+        if (changesHands) arguments = {oldNo, oldKind, FileCounterText(folders)};
+        if (counter) ini.Set("Counter", "InternalRefCount", std::to_string(*counter));
+        SetParameters(ini, values);
+        steps.push_back({ini.SaveToTemporaryFile(), ini.Path(), true});
+        CommitJournal(folders, {EmployerOperation, arguments, std::move(steps)},
+                      [&] { FinishEmployerOperation(folders, arguments, sink); });
+    };
+
     if (mode == ParameterMode::EditActive) {
         if (entryEnabled || !oldNo.empty()) {
             out.enableEntry = !entryEnabled && !oldNo.empty();
-            SaveSettings(folders, values);
-            SaveEmployerRow(folders, values);
+            commit({}, false, std::nullopt);
             out.identifierLocked = true;
             return out;
         }
@@ -289,32 +330,38 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     }
 
     out.refreshMainWindow = true;
+    const std::string& dataDir = folders.DataDir();
     if (mode == ParameterMode::New) {
-        if (!oldNo.empty()) ParkActiveTables(folders, oldNo, oldKind);
-        EnsureActiveTables(folders);
-        StoreCounterToRegister(folders, oldNo, oldKind, sink);
-        SaveSettings(folders, values);
-        SetFileCounter(folders, 0);
-        SaveEmployerRow(folders, values);
+        std::vector<RenameStep> steps;
+        if (!oldNo.empty()) {
+            steps = ParkSteps(folders, oldNo, oldKind);
+            // The new employer starts with empty tables, made beside the
+            // active ones and put in place with them.
+            const std::string new62 = NewTemporaryTable(folders, CreateArt62Table);
+            const std::string new123 = NewTemporaryTable(folders, CreateArt123Table);
+            steps.push_back({new62, dataDir + Art62TableName});
+            steps.push_back({new123, dataDir + Art123TableName});
+        } else {
+            EnsureActiveTables(folders);
+        }
+        commit(std::move(steps), true, 0);
         out.identifierLocked = true;
         return out;
     }
 
-    // Switch to the employer chosen from the register.
+    // Switch to the employer chosen from the register. Its tables of 2017
+    // are carried over under its parked names first.
     const Cp1251& n = values.ownerNo;
     const Cp1251 k = std::to_string(values.ownerNoFlag);
-    const std::string& dataDir = folders.DataDir();
     const std::string parked62 = ParkedArt62TableName(n, k);
     const std::string parked123 = ParkedArt123TableName(n, k);
-    if (FileExists(dataDir + ParkedArt62OldTableName(n, k)) && !FileExists(dataDir + parked62)) {
-        const std::string name = n + "_" + k + "_62_2025.DBF";
-        CreateArt62Table(folders, name);
-        MigrateArt62Table(folders, ParkedArt62OldTableName(n, k), name, n, k, sink);
+    if (FileExists(dataDir + ParkedArt62OldTableName(n, k))) {
+        if (!FileExists(dataDir + parked62)) CreateArt62Table(folders, parked62);
+        MigrateArt62Table(folders, ParkedArt62OldTableName(n, k), parked62, n, k, sink);
     }
-    if (FileExists(dataDir + ParkedArt123OldTableName(n, k)) && !FileExists(dataDir + parked123)) {
-        const std::string name = n + "_" + k + "_123_2025.DBF";
-        CreateArt123Table(folders, name);
-        MigrateArt123Table(folders, ParkedArt123OldTableName(n, k), name, n, k, sink);
+    if (FileExists(dataDir + ParkedArt123OldTableName(n, k))) {
+        if (!FileExists(dataDir + parked123)) CreateArt123Table(folders, parked123);
+        MigrateArt123Table(folders, ParkedArt123OldTableName(n, k), parked123, n, k, sink);
     }
 
     const bool have62 = FileExists(dataDir + parked62);
@@ -336,15 +383,18 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
                                        LastExportedId(folders, n + "_" + k + "_123_2025", "intID"));
         SetFirmsMaxNo(folders, n, k, m, sink);
     }
-    ParkActiveTables(folders, oldNo, oldKind);
-    ActivateTables(folders, n, k, sink);
-    EnsureActiveTables(folders);
-    StoreCounterToRegister(folders, oldNo, oldKind, sink);
-    SaveSettings(folders, values);
-    SaveEmployerRow(folders, values);
-    LoadCounterFromRegister(folders, n, k, sink);
+    std::vector<RenameStep> steps = ParkSteps(folders, oldNo, oldKind);
+    for (RenameStep& step : ActivateSteps(folders, n, k)) steps.push_back(std::move(step));
+    commit(std::move(steps), true, RegisterCounter(folders, n, k, sink));
     out.identifierLocked = true;
     return out;
+}
+
+void FinishEmployerOperation(const AppFolders& folders, const std::vector<std::string>& arguments,
+                             const MessageSink& sink) {
+    if (arguments.size() == 3)
+        StoreCounterTextToRegister(folders, arguments[0], arguments[1], arguments[2], sink);
+    SaveEmployerRow(folders, ParametersFromSettings(folders));
 }
 
 }  // namespace rvm

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/globals.h"
 #include "core/app/user_message.h"
@@ -89,6 +90,9 @@ ParameterCheck CheckEmployerParameters(const AppFolders& folders,
 // then, so that the caller disables "Въвеждане".
 bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegister = nullptr);
 
+// The dialog's values as the settings file holds them.
+EmployerParameters ParametersFromSettings(const AppFolders& folders);
+
 // Every settings key of the dialog except the counter.
 void SaveSettings(const AppFolders& folders, const EmployerParameters& values);
 // The employer's register row from the dialog's values, INTCNT left alone.
@@ -113,5 +117,14 @@ struct SaveOutcome {
 SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
                            const EmployerParameters& values, bool identifierEditable,
                            bool entryEnabled, const MessageSink& sink);
+
+// The journal name of a save of the parameters, and what a start does to
+// finish one, also one killed after its commit: the counter of the former
+// active employer (identifier, kind, counter text in `arguments`, when it
+// changed hands) goes into its register row, and the register row of the
+// active employer is written from the settings.
+inline constexpr const char* EmployerOperation = "employer";
+void FinishEmployerOperation(const AppFolders& folders, const std::vector<std::string>& arguments,
+                             const MessageSink& sink);
 
 }  // namespace rvm

@@ -119,6 +119,12 @@ void WriteEmployer(const AppFolders& folders, const EmployerRow& row) {
 
 void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
                             const MessageSink& sink) {
+    StoreCounterTextToRegister(folders, ono, onoFlag, FileCounterText(folders), sink);
+}
+
+void StoreCounterTextToRegister(const AppFolders& folders, const Cp1251& ono,
+                                const Cp1251& onoFlag, const std::string& counter,
+                                const MessageSink& sink) {
     dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
     if (!HasLiveRows(table)) return;
     if (!Seek(table, ono, onoFlag)) {
@@ -127,14 +133,13 @@ void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const 
                     UserMessage::Icon::None});
         return;
     }
-    const std::string counter = FileCounterText(folders);
     table.Edit();
     table.PutFieldString("INTCNT", counter);
     table.Post();
 }
 
-void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
-                             const Cp1251& onoFlag, const MessageSink& sink) {
+std::optional<int> RegisterCounter(const AppFolders& folders, const Cp1251& ono,
+                                   const Cp1251& onoFlag, const MessageSink& sink) {
     std::string intcnt;
     {
         dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
@@ -142,11 +147,17 @@ void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
             Tell(sink, {"Грешка",
                         "Не мога да открия в Firms.dbf избраната фирма ?!" + Quoted(ono, onoFlag),
                         UserMessage::Icon::None});
-            return;
+            return std::nullopt;
         }
         intcnt = table.GetFieldString("INTCNT");
     }
-    SetFileCounter(folders, intcnt.empty() ? 0 : CounterValue(intcnt));
+    return intcnt.empty() ? 0 : CounterValue(intcnt);
+}
+
+void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
+                             const Cp1251& onoFlag, const MessageSink& sink) {
+    if (std::optional<int> counter = RegisterCounter(folders, ono, onoFlag, sink))
+        SetFileCounter(folders, *counter);
 }
 
 void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,

@@ -49,12 +49,21 @@ void WriteEmployer(const AppFolders& folders, const EmployerRow& row);
 // `sink` is told and nothing is written.
 void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
                             const MessageSink& sink);
+// The same with the counter given as its five-digit text.
+void StoreCounterTextToRegister(const AppFolders& folders, const Cp1251& ono,
+                                const Cp1251& onoFlag, const std::string& counter,
+                                const MessageSink& sink);
 
 // Makes the INTCNT of the employer's row the settings' counter (0 when empty).
 // When the employer is not in the register, `sink` is told and the counter
 // stays as it is.
 void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
                              const Cp1251& onoFlag, const MessageSink& sink);
+
+// The INTCNT of the employer's row as a counter (0 when empty); nullopt, with
+// `sink` told, when the employer is not in the register.
+std::optional<int> RegisterCounter(const AppFolders& folders, const Cp1251& ono,
+                                   const Cp1251& onoFlag, const MessageSink& sink);
 
 // Stores `value` in INTCNT of the employer's row; `sink` is told when there
 // is no such row.

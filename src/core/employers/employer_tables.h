@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "core/app/globals.h"
+#include "core/app/journal.h"
 #include "core/app/user_message.h"
 #include "core/text/cp1251.h"
 
@@ -10,18 +13,22 @@ namespace rvm {
 // ("UTD62_2025.DBF", "UTD123_2025.DBF"); every other employer's tables are
 // parked under names made of its identifier and kind.
 
-// Gives the active tables the parked names of employer (ono, onoFlag). A
-// parked table already under such a name is not deleted but kept under
-// the backup name ono_k_62_2025.bak (or with "_2", "_3", ... added), so no
-// employer's notifications are lost. Both tables move or neither does: when
-// the second rename fails, the first is undone. A failed rename raises an
-// error.
-void ParkActiveTables(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag);
+// The renames that give the active tables the parked names of employer
+// (ono, onoFlag). A parked table already under such a name is not deleted
+// but first moved aside to the backup name ono_k_62_2025.bak (or with "_2",
+// "_3", ... added), so no employer's notifications are lost. Throws, with
+// nothing changed, when an active table is missing.
+std::vector<RenameStep> ParkSteps(const AppFolders& folders, const Cp1251& ono,
+                                  const Cp1251& onoFlag);
 
-// Gives employer (ono, onoFlag)'s parked tables the active names; a
-// 2017-layout parked table still present is carried over into the active one.
-void ActivateTables(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
-                    const MessageSink& sink);
+// The renames that give employer (ono, onoFlag)'s parked tables the active
+// names. Throws, with nothing changed, when a parked table is missing.
+std::vector<RenameStep> ActivateSteps(const AppFolders& folders, const Cp1251& ono,
+                                      const Cp1251& onoFlag);
+
+// Parks the active tables: both move or neither does, also when the program
+// is killed half-way.
+void ParkActiveTables(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag);
 
 // Creates each active table that is missing.
 void EnsureActiveTables(const AppFolders& folders);

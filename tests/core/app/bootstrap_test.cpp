@@ -12,6 +12,7 @@
 #include "program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/os_file.h"
 #include "core/error.h"
 #include "core/records/layouts.h"
 #include "support/tables.h"
@@ -21,26 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ColumnOf;
+using test::kOld123Specs;
+using test::kOld62Specs;
 using test::Messages;
 using test::ProgramFolder;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-// The 2017 tables as the older program made them (only the columns that are
-// carried over, plus two that are not).
-const std::vector<std::string> kOld62Specs = {
-    "F1;C;1;0",   "F2;C;1;0",   "F3;C;13;0",  "F3FLAG;C;1;0", "F4;C;10;0",   "F5;C;1;0",
-    "F6;C;50;0",  "F7;C;50;0",  "F8;C;50;0",  "F9;C;3;0",     "F10;C;5;0",   "F11;C;10;0",
-    "F12;C;9;0",  "F14;C;15;0", "F15;C;10;0", "F18;C;200;0",  "F19;C;8;0",   "F20;C;200;0",
-    "F21;C;4;0",  "F22;C;10;0", "F26;C;70;0", "F27;C;10;0",   "F28;C;3;0",   "ERRFLAG;C;1;0",
-    "ERRLINE;C;5;0", "ERRCODES;C;50;0", "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0",
-};
-const std::vector<std::string> kOld123Specs = {
-    "F1;C;1;0",   "F2;C;2;0",    "F3;C;13;0",  "F4;C;13;0",   "F5;C;10;0",   "F6;C;3;0",
-    "F7;C;10;0",  "F8;C;10;0",   "F9;C;1;0",   "F10;C;50;0",  "F11;C;50;0",  "F12;C;50;0",
-    "F13;C;3;0",  "F14;C;5;0",   "F15;C;70;0", "ERRFLAG;C;1;0", "ERRLINE;C;5;0",
-    "ERRCODES;C;50;0", "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0",
-};
 
 void WriteSettings(const ProgramFolder& p, const std::string& ono, const std::string& flag) {
     WriteFileBytes(p.App("qm.ini"), "[Counter]\r\nInternalRefCount=0\r\n[Owner]\r\nBossName=\r\n"
@@ -431,6 +418,42 @@ TEST(InitTool, RefusesAFolderWithoutDataFolder) {
     EXPECT_EQ(rc, 2);
     EXPECT_EQ(out, "rvmtool: Could not create file " + p.Data("firms.dbf") + "\n");
     EXPECT_TRUE(fs::is_empty(p.dir.Path()));
+
+    // As at the program's start, the settings are repaired before that.
+    WriteFileBytes(p.App("qm.ini"), "[Owner]\r\nOwnerNo=1\r\n[Location]\r\nCity=X\r\n");
+    out = RunTool("init " + p.dir.Path().string(), rc);
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(out.find("repaired qm.ini"), std::string::npos) << out;
+    EXPECT_NE(out.find("rvmtool: Could not create file " + p.Data("firms.dbf") + "\n"),
+              std::string::npos) << out;
+    EXPECT_EQ(ReadFileBytes(p.App("qm.ini")),
+              "[Owner]\r\nBossName=\r\nOwnerNo=1\r\n[Location]\r\nAddressK=X \r\n"
+              "Address8=\r\nCity=X\r\n");
+    EXPECT_TRUE(fs::exists(p.App("qm.bak")));
+}
+
+TEST(Bootstrap, StartClearsWhatKilledRunsOfOlderVersionsLeft) {
+    ProgramFolder p;
+    WriteFileBytes(p.Data("firms.dbf"), "");
+    WriteFileBytes(p.Data("UTD62_2025.DBF"), "");
+    WriteFileBytes(p.Data("~rvm1a2b.tmp"), "a killed pack's copy");
+    WriteFileBytes(p.App("~rvmzz.tmp"), "a killed save's settings");
+    WriteFileBytes(p.Data("notes.tmp"), "the user's own");
+    RunBootstrap(p.folders, nullptr);
+    EXPECT_EQ(Names(p.folders.DataDir()),
+              (std::vector<std::string>{"UTD123_2025.DBF", "UTD62_2025.DBF", "firms.dbf",
+                                        "notes.tmp"}));
+    EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"data"}));
+    EXPECT_EQ(dbf::DbfTable(p.Data("UTD62_2025.DBF"), true, false).Fields().size(),
+              Art62FieldSpecs().size());
+    EXPECT_EQ(dbf::DbfTable(p.Data("firms.dbf"), true, false).Fields().size(), 20u);
+}
+
+TEST(Bootstrap, ATemporaryFileHeldByARunningProgramIsLeftAlone) {
+    ProgramFolder p;
+    dbf::OsFile held = dbf::OsFile::Create(p.Data("~rvmheld.tmp"), false);
+    RunBootstrap(p.folders, nullptr);
+    EXPECT_TRUE(p.HasData("~rvmheld.tmp"));
 }
 
 }  // namespace

@@ -31,6 +31,22 @@ public:
     AppFolders folders;
 };
 
+// The 2017 tables as the older program made them (only the columns that are
+// carried over, plus two that are not).
+inline const std::vector<std::string> kOld62Specs = {
+    "F1;C;1;0",   "F2;C;1;0",   "F3;C;13;0",  "F3FLAG;C;1;0", "F4;C;10;0",   "F5;C;1;0",
+    "F6;C;50;0",  "F7;C;50;0",  "F8;C;50;0",  "F9;C;3;0",     "F10;C;5;0",   "F11;C;10;0",
+    "F12;C;9;0",  "F14;C;15;0", "F15;C;10;0", "F18;C;200;0",  "F19;C;8;0",   "F20;C;200;0",
+    "F21;C;4;0",  "F22;C;10;0", "F26;C;70;0", "F27;C;10;0",   "F28;C;3;0",   "ERRFLAG;C;1;0",
+    "ERRLINE;C;5;0", "ERRCODES;C;50;0", "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0",
+};
+inline const std::vector<std::string> kOld123Specs = {
+    "F1;C;1;0",   "F2;C;2;0",    "F3;C;13;0",  "F4;C;13;0",   "F5;C;10;0",   "F6;C;3;0",
+    "F7;C;10;0",  "F8;C;10;0",   "F9;C;1;0",   "F10;C;50;0",  "F11;C;50;0",  "F12;C;50;0",
+    "F13;C;3;0",  "F14;C;5;0",   "F15;C;70;0", "ERRFLAG;C;1;0", "ERRLINE;C;5;0",
+    "ERRCODES;C;50;0", "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0",
+};
+
 using Values = std::vector<std::pair<std::string, std::string>>;
 
 // Appends a row; values are UTF-8 and stored as Windows-1251.

@@ -1,0 +1,104 @@
+#include "core/app/journal.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "core/app/file_ops.h"
+#include "core/dbf/os_file.h"
+#include "core/dbf/temp_file.h"
+#include "core/error.h"
+
+namespace rvm {
+namespace {
+
+constexpr const char* kFirstLine = "rvm journal 1";
+
+std::string JournalPath(const AppFolders& folders) { return folders.AppDir() + JournalFileName; }
+
+// Paths are kept relative to the program folder, so that a folder moved
+// between the kill and the next start is still finished.
+std::string Relative(const AppFolders& folders, const std::string& path) {
+    const std::string& app = folders.AppDir();
+    return path.compare(0, app.size(), app) == 0 ? path.substr(app.size()) : path;
+}
+
+std::string Absolute(const AppFolders& folders, const std::string& path) {
+    return !path.empty() && path.front() == '/' ? path : folders.AppDir() + path;
+}
+
+[[noreturn]] void Damaged(const AppFolders& folders) {
+    throw Error(Format("Файлът %s на недовършена операция е повреден. "
+                       "Проверете файловете в папката на програмата и го изтрийте.",
+                       JournalPath(folders)));
+}
+
+}  // namespace
+
+void CommitJournal(const AppFolders& folders, const Journal& journal,
+                   const std::function<void()>& finish) {
+    std::string text = std::string(kFirstLine) + "\n" + "operation\t" + journal.operation;
+    for (const auto& argument : journal.arguments) text += "\t" + argument;
+    text += "\n";
+    for (const auto& step : journal.steps)
+        text += std::string(step.replace ? "replace" : "rename") + "\t" +
+                Relative(folders, step.from) + "\t" + Relative(folders, step.to) + "\n";
+    text += "end\n";
+    dbf::WriteFileAtomically(JournalPath(folders), text, true);
+
+    CarryOutRenames(journal);
+    if (finish) finish();
+    RemoveJournal(folders);
+}
+
+std::optional<Journal> ReadJournal(const AppFolders& folders) {
+    const std::string path = JournalPath(folders);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        lines.push_back(std::move(fields));
+    }
+    if (lines.size() < 3 || lines.front() != std::vector<std::string>{kFirstLine} ||
+        lines.back() != std::vector<std::string>{"end"} || lines[1].size() < 2 ||
+        lines[1][0] != "operation")
+        Damaged(folders);
+    Journal journal;
+    journal.operation = lines[1][1];
+    journal.arguments.assign(lines[1].begin() + 2, lines[1].end());
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        const auto& f = lines[i];
+        if (f.size() != 3 || (f[0] != "rename" && f[0] != "replace")) Damaged(folders);
+        journal.steps.push_back({Absolute(folders, f[1]), Absolute(folders, f[2]), f[0] == "replace"});
+    }
+    return journal;
+}
+
+void CarryOutRenames(const Journal& journal) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < journal.steps.size(); ++i)
+        if (!FileExists(journal.steps[i].from)) next = i + 1;
+    for (std::size_t i = next; i < journal.steps.size(); ++i) {
+        const RenameStep& step = journal.steps[i];
+        if (step.replace) {
+            const std::string from = dbf::ResolveFileName(step.from);
+            if (std::rename(from.c_str(), dbf::ResolveFileName(step.to).c_str()) != 0)
+                throw Error(Format("Не мога да преименувам файла %s на %s", step.from, step.to));
+        } else {
+            RenameFileOrThrow(step.from, step.to);
+        }
+        dbf::SyncFolderOf(step.to);
+    }
+}
+
+void RemoveJournal(const AppFolders& folders) {
+    DeleteFile(JournalPath(folders));
+    dbf::SyncFolderOf(JournalPath(folders));
+}
+
+}  // namespace rvm

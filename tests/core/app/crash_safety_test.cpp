@@ -1,0 +1,150 @@
+// A kill at any system call that writes, renames or deletes, during each
+// operation that changes the program folder: the next start must open the
+// folder without help and find it as it was before the operation or as it is
+// after it. The operation runs in a child process under strace, which kills
+// it on entry to the Nth call of one system call, for every N the operation
+// makes.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace rvm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSyscalls[] = {"write",  "pwrite64", "rename",    "renameat2", "unlink",
+                                 "fsync",  "fdatasync", "ftruncate", "link"};
+
+int Shell(const std::string& command, std::string* output = nullptr) {
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return -1;
+    std::string out;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int status = ::pclose(pipe);
+    if (output) *output = std::move(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Peer(const std::string& args) { return std::string(RVM_FOLDER_PEER) + " " + args; }
+
+std::string Snapshot(const fs::path& dir) {
+    std::string out;
+    EXPECT_EQ(Shell(Peer("snapshot " + dir.string()), &out), 0);
+    return out;
+}
+
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// "switch 123 1" on folder F is "switch F 123 1".
+std::string OperationOn(const std::string& operation, const fs::path& folder) {
+    const std::size_t blank = operation.find(' ');
+    if (blank == std::string::npos) return operation + " " + folder.string();
+    return operation.substr(0, blank) + " " + folder.string() + operation.substr(blank);
+}
+
+bool StraceWorks() { return Shell("strace -f -qq -o /dev/null true") == 0; }
+
+// How often the operation makes each of the system calls, from one traced run.
+std::map<std::string, int> CountCalls(const fs::path& folder, const std::string& operation) {
+    const std::string log = (folder.parent_path() / "calls.log").string();
+    std::string set;
+    for (const char* s : kSyscalls) set += std::string(set.empty() ? "" : ",") + s;
+    EXPECT_EQ(Shell("strace -f -qq -o " + log + " -e trace=" + set + " " +
+                  Peer(OperationOn(operation, folder))),
+              0);
+    std::map<std::string, int> counts;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t start = line.find_first_not_of("0123456789 ");
+        std::size_t paren = line.find('(', start);
+        if (start != std::string::npos && paren != std::string::npos)
+            ++counts[line.substr(start, paren - start)];
+    }
+    return counts;
+}
+
+struct Case {
+    const char* setup;      // how the folder is prepared
+    const char* operation;  // what is killed
+    bool startFinishesIt;   // the start itself is the operation: only "after" counts
+};
+
+class CrashSafety : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CrashSafety, NextStartFindsTheFolderBeforeOrAfterTheOperation) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    const Case c = GetParam();
+    test::TempDir dir;
+    const fs::path base = dir.Path() / "base", work = dir.Path() / "work";
+    fs::create_directories(base / "data");
+    ASSERT_EQ(Shell(Peer(std::string(c.setup) + " " + base.string())), 0);
+    const std::string before = Snapshot(base);
+
+    CopyFolder(base, work);
+    ASSERT_EQ(Shell(Peer(OperationOn(c.operation, work))), 0);
+    ASSERT_EQ(Shell(Peer("start " + work.string())), 0);
+    const std::string after = Snapshot(work);
+    ASSERT_NE(before, after) << "the operation changes nothing";
+
+    CopyFolder(base, work);
+    const std::map<std::string, int> counts = CountCalls(work, c.operation);
+    int kills = 0;
+    for (const auto& [syscall, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+            CopyFolder(base, work);
+            const int rc = Shell("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" +
+                               syscall + ":signal=SIGKILL:when=" + std::to_string(n) + " " +
+                               Peer(OperationOn(c.operation, work)));
+            const std::string where = syscall + " #" + std::to_string(n);
+            if (rc == 0) continue;  // that call came after the last change
+            ++kills;
+            ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << "start fails after a kill at " << where;
+            const std::string found = Snapshot(work);
+            if (c.startFinishesIt)
+                ASSERT_EQ(found, after) << "kill at " << where;
+            else
+                ASSERT_TRUE(found == before || found == after)
+                    << "kill at " << where << "\n--- found\n" << found;
+        }
+    }
+    EXPECT_GT(kills, 0);
+    RecordProperty("kills", kills);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, CrashSafety,
+    ::testing::Values(
+        // Settings repair, register upgrade, first creation of the tables and
+        // migration of both 2017 tables, all in one start.
+        Case{"old", "start", true},
+        Case{"two", "switch 123456786 1", false},
+        Case{"two", "new", false},
+        Case{"two", "edit", false},
+        Case{"two", "next-counter", false},
+        Case{"two", "pack", false}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = info.param.operation;
+        name = name.substr(0, name.find(' '));
+        std::erase(name, '-');
+        return name;
+    });
+
+}  // namespace
+}  // namespace rvm

@@ -1,0 +1,163 @@
+// Runs one operation of the program on a program folder in a process of its
+// own, so that the crash tests can kill it at any system call; also prepares
+// the folders they start from and prints a folder's contents in one
+// comparable form.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/bootstrap.h"
+#include "core/app/globals.h"
+#include "core/dbf/dbf_table.h"
+#include "core/employers/active_employer.h"
+#include "core/employers/employer_parameters.h"
+#include "core/employers/employer_register.h"
+#include "core/error.h"
+#include "core/records/layouts.h"
+#include "core/app/program_folder.h"
+#include "support/tables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rvm;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+EmployerParameters Employer(const char* name, const char* ono, int kind) {
+    EmployerParameters v;
+    v.ownerName = Utf8ToCp1251(name);
+    v.ownerNo = ono;
+    v.ownerNoFlag = kind;
+    v.bossName = Utf8ToCp1251("Петър Петров");
+    v.addressK = Utf8ToCp1251("София, ул. Шипка 6");
+    v.address8 = Utf8ToCp1251("Пловдив");
+    v.name1 = "Ivan";
+    v.name3 = "Ivanov";
+    v.egn = "7501020018";
+    v.flagEgn = 1;
+    return v;
+}
+
+void Rows(const std::string& path, const char* column, std::initializer_list<const char*> values) {
+    for (const char* v : values) test::AddRow(path, {{column, v}});
+}
+
+// A folder as an older program left it: settings without the newer keys, a
+// register of the older layout, 2017 tables and no 2025 tables yet.
+void MakeOldFolder(const AppFolders& f) {
+    WriteBytes(f.AppDir() + "qm.ini",
+               Utf8ToCp1251("[Counter]\r\nInternalRefCount=12\r\n[Owner]\r\nOwnerName=Фирма\r\n"
+                            "OwnerNo=123456786\r\nOwnerNoFlag=1\r\n[Location]\r\nCity=Варна\r\n"
+                            "Address=бул. Мир 1\r\n[Users]\r\nName1=Иван\r\n"));
+    test::CreateTable(f.DataDir() + "firms.dbf", OldEmployerFieldSpecs());
+    test::AddRow(f.DataDir() + "firms.dbf",
+                 {{"INTCNT", "00012"}, {"ONAME", "Фирма"}, {"ONO", "123456786"}, {"ONOFLAG", "1"}});
+    test::AddRow(f.DataDir() + "firms.dbf", {{"ONAME", "Друга"}, {"ONO", "7501020018"}, {"ONOFLAG", "0"}});
+    test::CreateTable(f.DataDir() + Art62OldTableName, test::kOld62Specs);
+    Rows(f.DataDir() + Art62OldTableName, "F4", {"8001010000", "8001010001", "8001010002"});
+    test::CreateTable(f.DataDir() + Art123OldTableName, test::kOld123Specs);
+    Rows(f.DataDir() + Art123OldTableName, "F5", {"8001010003", "8001010004"});
+}
+
+// Two employers with notifications, B active and A parked, counters 2 and 0.
+void MakeTwoEmployers(const AppFolders& f) {
+    RunBootstrap(f, nullptr);
+    SaveParameters(f, ParameterMode::New, Employer("Фирма А", "123456786", 1), true, false, nullptr);
+    Rows(f.DataDir() + Art62TableName, "F5", {"A62-1", "A62-2"});
+    Rows(f.DataDir() + Art123TableName, "F6", {"A123"});
+    SaveParameters(f, ParameterMode::New, Employer("Фирма Б", "7501020018", 0), true, true, nullptr);
+    Rows(f.DataDir() + Art62TableName, "F5", {"B62-1", "B62-2", "B62-3"});
+    Rows(f.DataDir() + Art123TableName, "F6", {"B123"});
+    NextFileCounter(f);
+    NextFileCounter(f);
+    dbf::DbfTable t(f.DataDir() + Art62TableName, true, true);
+    t.Go(2);
+    t.Delete();
+}
+
+// Every file of the program and data folders in name order: tables as their
+// columns and live rows, other files as their bytes.
+void PrintFolder(const std::string& dir, const std::string& prefix) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        const std::string name = path.filename().string();
+        if (fs::is_directory(path)) {
+            PrintFolder(path.string(), prefix + name + "/");
+            continue;
+        }
+        std::printf("== %s%s\n", prefix.c_str(), name.c_str());
+        std::string ext = path.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (ext == ".dbf") {
+            dbf::DbfTable t(path.string(), true, false);
+            std::printf("records %u\n", unsigned(t.RecordCount()));
+            for (const auto& field : t.Fields()) std::printf("%s;", field.name.c_str());
+            std::printf("\n");
+            for (t.GotoTop(); !t.Eof(); t.Next()) {
+                for (int i = 1; i <= int(t.Fields().size()); ++i)
+                    std::printf("%s|", t.GetFieldString(i).c_str());
+                std::printf("\n");
+            }
+        } else {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            char buffer[4096];
+            std::size_t n;
+            while (f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                std::fwrite(buffer, 1, n, stdout);
+            if (f) std::fclose(f);
+            std::printf("\n");
+        }
+    }
+}
+
+int Run(const std::string& op, const AppFolders& f, char** rest) {
+    if (op == "old") MakeOldFolder(f);
+    else if (op == "two") MakeTwoEmployers(f);
+    else if (op == "start") RunBootstrap(f, nullptr);
+    else if (op == "snapshot") PrintFolder(f.AppDir(), "");
+    else if (op == "next-counter") NextFileCounter(f);
+    else if (op == "switch") {
+        std::optional<EmployerRow> row = FindEmployer(f, rest[0], rest[1]);
+        if (!row) throw Error("no such employer");
+        SaveParameters(f, ParameterMode::Switch, ParametersFromRow(*row), false, true, nullptr);
+    } else if (op == "new") {
+        SaveParameters(f, ParameterMode::New, Employer("Фирма В", "1234567890", 2), true, true,
+                       nullptr);
+    } else if (op == "edit") {
+        EmployerParameters v = ParametersFromSettings(f);
+        v.phone = "02 123 456";
+        SaveParameters(f, ParameterMode::EditActive, v, false, true, nullptr);
+    } else if (op == "pack") {
+        dbf::DbfTable t(f.DataDir() + Art62TableName, false, true);
+        t.PackTable();
+    } else {
+        std::fprintf(stderr, "unknown operation %s\n", op.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: folderpeer OPERATION APPDIR [ARGS]\n");
+        return 2;
+    }
+    try {
+        return Run(argv[1], rvm::AppFolders(std::filesystem::path(argv[2])), argv + 3);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
