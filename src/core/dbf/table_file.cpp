@@ -163,6 +163,9 @@ void TableFile::StampHeader(bool fullHeader) {
 
 void TableFile::RewriteRecord(std::uint32_t n, const char* record, bool flush) {
     CheckWritable();
+    // One write of one record in place: a kill leaves the record as it was
+    // or as stored (a record is far smaller than a disk sector run the
+    // system writes at once); the header's date stamp is only a stamp.
     file_.WriteAt(RecordOffset(n), record, header_.recordLength);
     StampHeader(false);
     if (flush) file_.Sync();
@@ -173,6 +176,9 @@ std::uint32_t TableFile::AppendRecord(const char* record) {
     LockRegion(DefaultLockProtocol::kAppendByte, true);
     try {
         RefreshHeader();
+        // The record is written before the count that covers it: a kill in
+        // between leaves a record beyond the count, which readers do not
+        // see and the next append writes over, so the table is as before.
         // Only a sparse file of some 8 GB or more backs this many records.
         if (header_.recordCount == UINT32_MAX)
             throw Error(Format("Error %d in Write of file %s at block %d", EFBIG, path_,

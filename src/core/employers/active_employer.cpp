@@ -63,6 +63,8 @@ void SetFileCounter(const AppFolders& folders, int value) {
     ini.Save();
 }
 
+// The counter is saved by replacing the whole settings file (see
+// SettingsFile::Save): a kill leaves the counter before or after.
 int NextFileCounter(const AppFolders& folders) {
     SettingsFile ini(SettingsPath(folders));
     const int next = ini.GetInt("Counter", "InternalRefCount") + 1;
