@@ -163,14 +163,13 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
     }
 
     const NotificationFormat& format = FormatOf(kind);
-    FileCheckModeScope checkMode;
     RememberingLookups remembering(lookups);
     NotificationReader reader(format, doc.get());
     bool faulty = false;
     std::string codes;
     for (std::size_t i = 0; i < reader.Count(); ++i) {
         const RecordValues values = reader.Values(i);
-        if (ValidateRecord(values, remembering, codes)) continue;
+        if (ValidateRecord(kind, values, remembering, {.checkingFile = true}, codes)) continue;
         faulty = true;
         result.entries.push_back(
             FileCheckLines(int(i + 1), values[std::size_t(format.personalNumberIndex)], codes));

@@ -68,7 +68,7 @@ std::string SchemaPath(NotificationKind kind, const AppFolders& folders);
 std::string_view FileCheckKindTitle(NotificationKind kind);
 
 // Checks the file at `path` as a file of `kind` against the schema at
-// `schemaPath`, with FileCheckMode true. Never throws for any content of the
+// `schemaPath`, validating records as a file's. Never throws for any content of the
 // two files; a failing classifier database (rvm::Error from `lookups`) gets
 // through, as from the validator.
 FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind kind,

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "core/app/globals.h"
 #include "core/validation/required_mask.h"
 #include "core/validation/value_checks.h"
 
@@ -122,7 +121,7 @@ bool IsBadSingleDigit(std::string_view v, std::int32_t min, std::int32_t max) {
     return v.size() != 1 || HasNonDigit(v) || IsOutOfRange(v, min, max);
 }
 
-std::string ValidateArt62(const Values& v, CodeLookups& lookups) {
+std::string ValidateArt62(const Values& v, CodeLookups& lookups, const ValidationContext& context) {
     CodeList codes;
 
     // Stop rules: without these four selectors nothing else can be judged.
@@ -221,7 +220,7 @@ std::string ValidateArt62(const Values& v, CodeLookups& lookups) {
         const std::string_view s = v[22];
         const bool special = basis == 17 || basis == 18;
         if (maskFails(22, 19)) {
-            if (!FileCheckMode) {
+            if (!context.checkingFile) {
                 codes.Add(v.Filled(22) ? 48 : 42);
             } else if (!v.Filled(22)) {
                 codes.Add(42);
@@ -395,10 +394,11 @@ std::string ValidateArt123(const Values& v, CodeLookups& lookups) {
 
 }  // namespace
 
-bool ValidateRecord(const RecordValues& values, CodeLookups& lookups, std::string& codes) {
+bool ValidateRecord(NotificationKind kind, const RecordValues& values, CodeLookups& lookups,
+                    const ValidationContext& context, std::string& codes) {
     const Values v(values);
-    codes = values.size() == static_cast<std::size_t>(Art62ValueCount) ? ValidateArt62(v, lookups)
-                                                                       : ValidateArt123(v, lookups);
+    codes = kind == NotificationKind::Art62 ? ValidateArt62(v, lookups, context)
+                                            : ValidateArt123(v, lookups);
     return codes.empty();
 }
 

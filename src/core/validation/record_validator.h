@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records/layouts.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 
@@ -10,9 +11,16 @@ namespace rvm {
 
 // One notification as the validator takes it: index = printed field number,
 // index 0 unused. An Art. 62 list has Art62ValueCount entries (index 34 holds
-// field 23A, index 35 field 16A); any other length is an Art. 123 list of
-// Art123ValueCount entries. Missing entries read as empty.
+// field 23A, index 35 field 16A), an Art. 123 list Art123ValueCount entries.
+// Missing entries read as empty, extra ones are not looked at.
 using RecordValues = std::vector<Cp1251>;
+
+// Where the record is checked. In a file made elsewhere the settlement of
+// field 22 is judged by its code and by the 17/18 bases rather than by the
+// required-field mask alone.
+struct ValidationContext {
+    bool checkingFile = false;
+};
 
 // Checks one notification and puts the error codes it breaks into `codes`, in
 // rule order, comma-separated without blanks ("36,5,12"); empty when the
@@ -20,7 +28,8 @@ using RecordValues = std::vector<Cp1251>;
 //
 // Never throws for any content of `values`; only a failing classifier
 // database (rvm::Error from `lookups`) gets through, because that is not a
-// fault of the record. Reads FileCheckMode.
-bool ValidateRecord(const RecordValues& values, CodeLookups& lookups, std::string& codes);
+// fault of the record.
+bool ValidateRecord(NotificationKind kind, const RecordValues& values, CodeLookups& lookups,
+                    const ValidationContext& context, std::string& codes);
 
 }  // namespace rvm

@@ -266,7 +266,7 @@ TEST(ShippedClassifierDb, Basis17ConclusionNeedsTheSettlementAbroad) {
     for (const auto& [settlement, expected] : {std::pair{"00000", ""}, {"68134", "74"}}) {
         v[22] = settlement;
         std::string codes;
-        ValidateRecord(v, db, codes);
+        ValidateRecord(NotificationKind::Art62, v, db, {}, codes);
         EXPECT_EQ(codes, expected) << settlement;
     }
 }

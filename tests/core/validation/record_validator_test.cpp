@@ -81,13 +81,17 @@ class RecordValidatorTest : public ::testing::Test {
 protected:
     std::string Codes(const RecordValues& values) {
         std::string codes = "garbage";
-        const bool ok = ValidateRecord(values, lookups_, codes);
+        const NotificationKind kind = values.size() == std::size_t(Art62ValueCount)
+                                          ? NotificationKind::Art62
+                                          : NotificationKind::Art123;
+        const bool ok = ValidateRecord(kind, values, lookups_, context_, codes);
         EXPECT_EQ(ok, codes.empty());
         return codes;
     }
     std::string Codes62(const std::map<std::string, std::string>& f) { return Codes(Art62(f)); }
 
     FakeLookups lookups_;
+    ValidationContext context_;
 };
 
 TEST_F(RecordValidatorTest, CompleteNoticesPass) {
@@ -258,7 +262,7 @@ TEST_F(RecordValidatorTest, SettlementInFileCheckMode) {
     const auto withSettlement = With(Termination(), {{"22", "68134"}});
     EXPECT_EQ(Codes62(withSettlement), "48");
     {
-        FileCheckModeScope scope;
+        context_.checkingFile = true;
         EXPECT_EQ(Codes62(withSettlement), "");
         EXPECT_EQ(Codes62(With(withSettlement, {{"22", "99999"}})), "17");
         EXPECT_EQ(Codes62(With(withSettlement, {{"22", "1"}})), "17");
@@ -266,6 +270,7 @@ TEST_F(RecordValidatorTest, SettlementInFileCheckMode) {
         EXPECT_EQ(Codes62(With(withSettlement, {{"12", "17"}})), "48");
         EXPECT_EQ(Codes62(With(withSettlement, {{"12", "17"}, {"22", "00000"}})), "");
         EXPECT_EQ(Codes62(With(Conclusion(), {{"22", ""}})), "42");
+        context_.checkingFile = false;
     }
     EXPECT_EQ(Codes62(With(Conclusion(), {{"22", ""}})), "42");
 }
@@ -482,11 +487,11 @@ TEST_F(RecordValidatorTest, RandomRecordsNeverBreakTheValidator) {
             values[3] = pick({"0", "1", "2", "3"});
             values[12] = pick({"1", "01", "2", "7", "17", "18", "021", "22"});
         }
-        FileCheckMode = (i % 2) == 1;
+        const ValidationContext context{.checkingFile = (i % 2) == 1};
+        const NotificationKind kind = (i / 2) % 2 ? NotificationKind::Art62 : NotificationKind::Art123;
         std::string codes;
         bool ok = false;
-        ASSERT_NO_THROW(ok = ValidateRecord(values, lookups_, codes));
-        FileCheckMode = false;
+        ASSERT_NO_THROW(ok = ValidateRecord(kind, values, lookups_, context, codes));
         ASSERT_EQ(ok, codes.empty());
         ASSERT_TRUE(std::regex_match(codes, format)) << codes;
         for (int code : ParseErrorCodes(codes))
