@@ -202,12 +202,16 @@ ParameterCheck CheckEmployerParameters(const AppFolders& folders,
 bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegister) {
     EnsureSettingsFile(folders);
     if (olderRegister) *olderRegister = false;
-    try {
+    // A register of the older layout lacks the column; a register that
+    // cannot be opened at all (held by another program, unreadable) is an
+    // error the caller shows, not a sign of missing parameters.
+    bool older = false;
+    {
         dbf::DbfTable table(folders.DataDir() + EmployerTableName, true, false);
-        table.GetFieldString("BOSSNAME");
-    } catch (const Error&) {
-        // An older or unreadable register: nothing can be entered until the
-        // register is brought up to date.
+        older = table.FieldNumber("BOSSNAME") == 0;
+    }
+    if (older) {
+        // Nothing can be entered until the register is brought up to date.
         if (olderRegister) *olderRegister = true;
         return true;
     }

@@ -87,7 +87,8 @@ ParameterCheck CheckEmployerParameters(const AppFolders& folders,
                                        const MessageSink& sink);
 // Silent, at start-up: checks the stored settings. A register of the older
 // layout (no BOSSNAME column) counts as incomplete. `olderRegister` is set
-// then, so that the caller disables "Въвеждане".
+// then, so that the caller disables "Въвеждане". A register that cannot be
+// opened raises the table store's error.
 bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegister = nullptr);
 
 // The dialog's values as the settings file holds them.

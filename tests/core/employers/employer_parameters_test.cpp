@@ -120,6 +120,16 @@ TEST(CheckEmployerParameters, SilentCheckReadsTheSettingsAndKnowsAnOlderRegister
     SaveSettings(q.folders, Complete());
     EXPECT_TRUE(CheckEmployerParametersSilent(q.folders, &older));
     EXPECT_TRUE(older);
+
+    // A register that cannot be read is an error, not an older register.
+    {
+        dbf::DbfTable held(p.Data("firms.dbf"), false, true);
+        older = false;
+        EXPECT_THROW(CheckEmployerParametersSilent(p.folders, &older), Error);
+        EXPECT_FALSE(older);
+    }
+    test::WriteFileBytes(q.Data("firms.dbf"), "not a table");
+    EXPECT_THROW(CheckEmployerParametersSilent(q.folders, &older), Error);
 }
 
 TEST(PersonKindItem, DependsOnTheLayoutTheValuesComeFrom) {
