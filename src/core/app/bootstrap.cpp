@@ -185,8 +185,8 @@ void RunBootstrap(const AppFolders& folders, const MessageSink& sink,
     Cp1251 ownerNo, ownerNoFlag;
     {
         SettingsFile ini(folders.AppDir() + SettingsFileName);
-        ownerNo = ini.Get("Owner", "OwnerNo");
-        ownerNoFlag = ini.Get("Owner", "OwnerNoFlag");
+        ownerNo = ini.Get(settings::OwnerNo);
+        ownerNoFlag = ini.Get(settings::OwnerNoFlag);
     }
     auto migrated = [&](const char* oldName, const char* newName, const MigrationResult& r) {
         note(std::string("migrated data/") + oldName + " into data/" + newName + ": " +

@@ -5,8 +5,8 @@
 namespace rvm {
 namespace {
 
-Cp1251 Read(const AppFolders& folders, const char* section, const char* key) {
-    return SettingsFile(SettingsPath(folders)).Get(section, key);
+Cp1251 Read(const AppFolders& folders, SettingsKey key) {
+    return SettingsFile(SettingsPath(folders)).Get(key);
 }
 
 std::string TrimBlanks(std::string s) {
@@ -20,46 +20,46 @@ std::string TrimBlanks(std::string s) {
 
 std::string SettingsPath(const AppFolders& folders) { return folders.AppDir() + SettingsFileName; }
 
-Cp1251 ActiveEmployerId(const AppFolders& folders) { return Read(folders, "Owner", "OwnerNo"); }
+Cp1251 ActiveEmployerId(const AppFolders& folders) { return Read(folders, settings::OwnerNo); }
 Cp1251 ActiveEmployerKind(const AppFolders& folders) {
-    return Read(folders, "Owner", "OwnerNoFlag");
+    return Read(folders, settings::OwnerNoFlag);
 }
 Cp1251 ActiveEmployerName(const AppFolders& folders) {
-    return Read(folders, "Owner", "OwnerName");
+    return Read(folders, settings::OwnerName);
 }
-Cp1251 Representative(const AppFolders& folders) { return Read(folders, "Owner", "BossName"); }
+Cp1251 Representative(const AppFolders& folders) { return Read(folders, settings::BossName); }
 Cp1251 CorrespondenceAddress(const AppFolders& folders) {
-    return Read(folders, "Location", "AddressK");
+    return Read(folders, settings::AddressK);
 }
-Cp1251 Art8Address(const AppFolders& folders) { return Read(folders, "Location", "Address8"); }
+Cp1251 Art8Address(const AppFolders& folders) { return Read(folders, settings::Address8); }
 
 AuthorisedPerson AuthorisedPersonForReports(const AppFolders& folders) {
     SettingsFile ini(SettingsPath(folders));
     AuthorisedPerson p;
-    p.fullName = ini.Get("Users", "Name1") + " " + ini.Get("Users", "Name2") + " " +
-                 ini.Get("Users", "Name3");
-    p.egn = ini.Get("Users", "Egn");
-    p.identityCardNo = ini.Get("Users", "IdentityCardNo");
-    p.identityCardDate = ini.Get("Users", "IdentityCardDate");
+    p.fullName = ini.Get(settings::Name1) + " " + ini.Get(settings::Name2) + " " +
+                 ini.Get(settings::Name3);
+    p.egn = ini.Get(settings::Egn);
+    p.identityCardNo = ini.Get(settings::IdentityCardNo);
+    p.identityCardDate = ini.Get(settings::IdentityCardDate);
     return p;
 }
 
 Cp1251 SubmitterName(const AppFolders& folders) {
     SettingsFile ini(SettingsPath(folders));
-    const Cp1251 name2 = ini.Get("Users", "Name2");
+    const Cp1251 name2 = ini.Get(settings::Name2);
     Cp1251 name = name2.empty()
-                      ? ini.Get("Users", "Name1") + " " + ini.Get("Users", "Name3")
-                      : ini.Get("Users", "Name1") + " " + name2 + " " + ini.Get("Users", "Name3");
+                      ? ini.Get(settings::Name1) + " " + ini.Get(settings::Name3)
+                      : ini.Get(settings::Name1) + " " + name2 + " " + ini.Get(settings::Name3);
     return TrimBlanks(std::move(name));
 }
 
 int FileCounter(const AppFolders& folders) {
-    return SettingsFile(SettingsPath(folders)).GetInt("Counter", "InternalRefCount");
+    return SettingsFile(SettingsPath(folders)).GetInt(settings::InternalRefCount);
 }
 
 void SetFileCounter(const AppFolders& folders, int value) {
     SettingsFile ini(SettingsPath(folders));
-    ini.Set("Counter", "InternalRefCount", std::to_string(value));
+    ini.Set(settings::InternalRefCount, std::to_string(value));
     ini.Save();
 }
 
@@ -67,8 +67,8 @@ void SetFileCounter(const AppFolders& folders, int value) {
 // SettingsFile::Save): a kill leaves the counter before or after.
 int NextFileCounter(const AppFolders& folders) {
     SettingsFile ini(SettingsPath(folders));
-    const int next = ini.GetInt("Counter", "InternalRefCount") + 1;
-    ini.Set("Counter", "InternalRefCount", std::to_string(next));
+    const int next = ini.GetInt(settings::InternalRefCount) + 1;
+    ini.Set(settings::InternalRefCount, std::to_string(next));
     ini.Save();
     return next;
 }

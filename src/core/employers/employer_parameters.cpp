@@ -31,6 +31,27 @@ std::string NewTemporaryTable(const AppFolders& folders,
     return path;
 }
 
+// The settings keys that hold a text of the dialog as it stands; the three
+// lists are stored as item positions.
+const std::pair<SettingsKey, Cp1251 EmployerParameters::*> kTextSettings[] = {
+    {settings::BossName, &EmployerParameters::bossName},
+    {settings::OwnerName, &EmployerParameters::ownerName},
+    {settings::OwnerNo, &EmployerParameters::ownerNo},
+    {settings::AddressK, &EmployerParameters::addressK},
+    {settings::Address8, &EmployerParameters::address8},
+    {settings::City, &EmployerParameters::city},
+    {settings::PostCode, &EmployerParameters::postCode},
+    {settings::Address, &EmployerParameters::address},
+    {settings::Phone, &EmployerParameters::phone},
+    {settings::Fax, &EmployerParameters::fax},
+    {settings::Name1, &EmployerParameters::name1},
+    {settings::Name2, &EmployerParameters::name2},
+    {settings::Name3, &EmployerParameters::name3},
+    {settings::Egn, &EmployerParameters::egn},
+    {settings::IdentityCardNo, &EmployerParameters::idCardNo},
+    {settings::IdentityCardDate, &EmployerParameters::idCardDate},
+};
+
 std::string IndexText(int index) { return index < 0 ? std::string() : std::to_string(index); }
 
 CheckedValues FromDialog(const EmployerParameters& v) {
@@ -39,11 +60,11 @@ CheckedValues FromDialog(const EmployerParameters& v) {
 }
 
 CheckedValues FromSettings(const SettingsFile& ini) {
-    return {ini.Get("Owner", "OwnerName"),    ini.Get("Owner", "OwnerNo"),
-            ini.Get("Owner", "OwnerNoFlag"),  ini.Get("Owner", "BossName"),
-            ini.Get("Location", "AddressK"),  ini.Get("Location", "Address8"),
-            ini.Get("Users", "Name1"),        ini.Get("Users", "Name3"),
-            ini.Get("Users", "Egn"),          ini.Get("Users", "FlagEgn")};
+    return {ini.Get(settings::OwnerName),    ini.Get(settings::OwnerNo),
+            ini.Get(settings::OwnerNoFlag),  ini.Get(settings::BossName),
+            ini.Get(settings::AddressK),  ini.Get(settings::Address8),
+            ini.Get(settings::Name1),        ini.Get(settings::Name3),
+            ini.Get(settings::Egn),          ini.Get(settings::FlagEgn)};
 }
 
 void EnsureSettingsFile(const AppFolders& folders) {
@@ -135,25 +156,10 @@ int PersonKindItem(const Cp1251& bossName, const Cp1251& ownerNo, const Cp1251& 
 EmployerParameters ParametersFromSettings(const AppFolders& folders) {
     SettingsFile ini(SettingsPath(folders));
     EmployerParameters v;
-    v.ownerName = ini.Get("Owner", "OwnerName");
-    v.ownerNo = ini.Get("Owner", "OwnerNo");
-    v.ownerNoFlag = ItemIndex(ini.Get("Owner", "OwnerNoFlag"), kEmployerKindItems);
-    v.bossName = ini.Get("Owner", "BossName");
-    v.addressK = ini.Get("Location", "AddressK");
-    v.address8 = ini.Get("Location", "Address8");
-    v.city = ini.Get("Location", "City");
-    v.postCode = ini.Get("Location", "PostCode");
-    v.address = ini.Get("Location", "Address");
-    v.phone = ini.Get("Location", "Phone");
-    v.fax = ini.Get("Location", "Fax");
-    v.td = ItemIndex(ini.Get("Location", "TD"), kDirectorateItems);
-    v.name1 = ini.Get("Users", "Name1");
-    v.name2 = ini.Get("Users", "Name2");
-    v.name3 = ini.Get("Users", "Name3");
-    v.egn = ini.Get("Users", "Egn");
-    v.idCardNo = ini.Get("Users", "IdentityCardNo");
-    v.idCardDate = ini.Get("Users", "IdentityCardDate");
-    v.flagEgn = PersonKindItem(v.bossName, v.ownerNo, ini.Get("Users", "FlagEgn"));
+    for (const auto& [key, member] : kTextSettings) v.*member = ini.Get(key);
+    v.ownerNoFlag = ItemIndex(ini.Get(settings::OwnerNoFlag), kEmployerKindItems);
+    v.td = ItemIndex(ini.Get(settings::TD), kDirectorateItems);
+    v.flagEgn = PersonKindItem(v.bossName, v.ownerNo, ini.Get(settings::FlagEgn));
     return v;
 }
 
@@ -221,25 +227,10 @@ bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegiste
 namespace {
 
 void SetParameters(SettingsFile& ini, const EmployerParameters& v) {
-    ini.Set("Owner", "BossName", v.bossName);
-    ini.Set("Owner", "OwnerName", v.ownerName);
-    ini.Set("Owner", "OwnerNo", v.ownerNo);
-    ini.Set("Owner", "OwnerNoFlag", IndexText(v.ownerNoFlag));
-    ini.Set("Location", "AddressK", v.addressK);
-    ini.Set("Location", "Address8", v.address8);
-    ini.Set("Location", "City", v.city);
-    ini.Set("Location", "PostCode", v.postCode);
-    ini.Set("Location", "Address", v.address);
-    ini.Set("Location", "Phone", v.phone);
-    ini.Set("Location", "Fax", v.fax);
-    ini.Set("Location", "TD", IndexText(v.td));
-    ini.Set("Users", "Name1", v.name1);
-    ini.Set("Users", "Name2", v.name2);
-    ini.Set("Users", "Name3", v.name3);
-    ini.Set("Users", "Egn", v.egn);
-    ini.Set("Users", "FlagEgn", IndexText(v.flagEgn));
-    ini.Set("Users", "IdentityCardNo", v.idCardNo);
-    ini.Set("Users", "IdentityCardDate", v.idCardDate);
+    for (const auto& [key, member] : kTextSettings) ini.Set(key, v.*member);
+    ini.Set(settings::OwnerNoFlag, IndexText(v.ownerNoFlag));
+    ini.Set(settings::TD, IndexText(v.td));
+    ini.Set(settings::FlagEgn, IndexText(v.flagEgn));
 }
 
 }  // namespace
@@ -299,8 +290,8 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     Cp1251 oldNo, oldKind;
     {
         SettingsFile ini(SettingsPath(folders));
-        oldNo = ini.Get("Owner", "OwnerNo");
-        oldKind = ini.Get("Owner", "OwnerNoFlag");
+        oldNo = ini.Get(settings::OwnerNo);
+        oldKind = ini.Get(settings::OwnerNoFlag);
     }
 
     // Every way of saving ends in one commit (see journal.h): the settings
@@ -315,7 +306,7 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
         SettingsFile ini(SettingsPath(folders));
         std::vector<std::string> arguments;
         if (changesHands) arguments = {oldNo, oldKind, FileCounterText(folders)};
-        if (counter) ini.Set("Counter", "InternalRefCount", std::to_string(*counter));
+        if (counter) ini.Set(settings::InternalRefCount, std::to_string(*counter));
         SetParameters(ini, values);
         steps.push_back({ini.SaveToTemporaryFile(), ini.Path(), true});
         CommitJournal(folders, {EmployerOperation, arguments, std::move(steps)},

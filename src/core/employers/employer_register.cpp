@@ -191,7 +191,7 @@ bool CounterInStep(const AppFolders& folders, const Cp1251& ono, const Cp1251& o
     bool active;
     {
         SettingsFile ini(SettingsPath(folders));
-        active = ini.Get("Owner", "OwnerNo") == ono && ini.Get("Owner", "OwnerNoFlag") == onoFlag;
+        active = ini.Get(settings::OwnerNo) == ono && ini.Get(settings::OwnerNoFlag) == onoFlag;
     }
     const std::string prefix = active ? std::string("UTD") : ono + "_" + onoFlag + "_";
     const std::string m = std::max(LastExportedId(folders, prefix + "62_2025", "intID"),
@@ -206,8 +206,8 @@ bool AgreeCounters(const AppFolders& folders, const MessageSink& sink) {
     Cp1251 ono, onoFlag;
     {
         SettingsFile ini(SettingsPath(folders));
-        ono = ini.Get("Owner", "OwnerNo");
-        onoFlag = ini.Get("Owner", "OwnerNoFlag");
+        ono = ini.Get(settings::OwnerNo);
+        onoFlag = ini.Get(settings::OwnerNoFlag);
     }
     if (CounterInStep(folders, ono, onoFlag)) return false;
     const std::string h = std::max(LastExportedId(folders, "UTD62_2025", "intID"),

@@ -207,12 +207,16 @@ std::string SettingsFile::SaveToTemporaryFile() const {
 }
 
 const std::vector<std::string>& SettingsFile::TemplateLines() {
-    static const std::vector<std::string> lines = {
-        "[Counter]", "InternalRefCount=0", "[Owner]", "BossName=", "OwnerName=", "OwnerNo=",
-        "OwnerNoFlag=", "[Location]", "AddressK=", "Address8=", "City=", "PostCode=",
-        "Address=", "Phone=", "Fax=", "TD=", "[Users]", "Name1=", "Name2=", "Name3=", "Egn=",
-        "FlagEgn=0", "IdentityCardNo=", "IdentityCardDate=",
-    };
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        std::string_view section;
+        for (const auto& [key, value] : settings::Template) {
+            if (key.section != section) out.push_back("[" + std::string(key.section) + "]");
+            section = key.section;
+            out.push_back(std::string(key.key) + "=" + std::string(value));
+        }
+        return out;
+    }();
     return lines;
 }
 

@@ -10,6 +10,50 @@ namespace rvm {
 
 inline constexpr const char* SettingsFileName = "qm.ini";
 
+// One key of the settings file. The program reads and writes its settings
+// only through the keys below, so a key is spelt in one place.
+struct SettingsKey {
+    std::string_view section;
+    std::string_view key;
+};
+
+namespace settings {
+inline constexpr SettingsKey InternalRefCount{"Counter", "InternalRefCount"};
+inline constexpr SettingsKey BossName{"Owner", "BossName"};
+inline constexpr SettingsKey OwnerName{"Owner", "OwnerName"};
+inline constexpr SettingsKey OwnerNo{"Owner", "OwnerNo"};
+inline constexpr SettingsKey OwnerNoFlag{"Owner", "OwnerNoFlag"};
+inline constexpr SettingsKey AddressK{"Location", "AddressK"};
+inline constexpr SettingsKey Address8{"Location", "Address8"};
+inline constexpr SettingsKey City{"Location", "City"};
+inline constexpr SettingsKey PostCode{"Location", "PostCode"};
+inline constexpr SettingsKey Address{"Location", "Address"};
+inline constexpr SettingsKey Phone{"Location", "Phone"};
+inline constexpr SettingsKey Fax{"Location", "Fax"};
+inline constexpr SettingsKey TD{"Location", "TD"};
+inline constexpr SettingsKey Name1{"Users", "Name1"};
+inline constexpr SettingsKey Name2{"Users", "Name2"};
+inline constexpr SettingsKey Name3{"Users", "Name3"};
+inline constexpr SettingsKey Egn{"Users", "Egn"};
+inline constexpr SettingsKey FlagEgn{"Users", "FlagEgn"};
+inline constexpr SettingsKey IdentityCardNo{"Users", "IdentityCardNo"};
+inline constexpr SettingsKey IdentityCardDate{"Users", "IdentityCardDate"};
+
+// Every key with its value in a program that has never been configured, in
+// the order of that file.
+struct TemplateKey {
+    SettingsKey key;
+    std::string_view value;
+};
+inline constexpr TemplateKey Template[] = {
+    {InternalRefCount, "0"}, {BossName, ""}, {OwnerName, ""},     {OwnerNo, ""},
+    {OwnerNoFlag, ""},       {AddressK, ""}, {Address8, ""},      {City, ""},
+    {PostCode, ""},          {Address, ""},  {Phone, ""},         {Fax, ""},
+    {TD, ""},                {Name1, ""},    {Name2, ""},         {Name3, ""},
+    {Egn, ""},               {FlagEgn, "0"}, {IdentityCardNo, ""}, {IdentityCardDate, ""},
+};
+}  // namespace settings
+
 // The settings file "qm.ini": an initialisation file of [Section] lines and
 // key=value lines in Windows-1251, read and written key by key.
 //
@@ -38,11 +82,14 @@ public:
 
     // The value, at most 255 bytes; empty when the key is missing.
     Cp1251 Get(std::string_view section, std::string_view key) const;
+    Cp1251 Get(SettingsKey k) const { return Get(k.section, k.key); }
     // The value as an integer; 0 when the key is missing or not a number.
     int GetInt(std::string_view section, std::string_view key) const;
+    int GetInt(SettingsKey k) const { return GetInt(k.section, k.key); }
 
     // Changes the loaded text; Save writes it.
     void Set(std::string_view section, std::string_view key, std::string_view value);
+    void Set(SettingsKey k, std::string_view value) { Set(k.section, k.key, value); }
     // Replaces the file by the changed text in one step: a kill at any moment
     // leaves the former file or the new one, never a part of either.
     void Save() const;
