@@ -16,6 +16,7 @@
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
 #include "core/error.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/app/program_folder.h"
 #include "support/tables.h"

@@ -15,6 +15,7 @@
 #include "core/dbf/os_file.h"
 #include "core/employers/settings_file.h"
 #include "core/error.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/text/cp1251.h"
 
@@ -50,7 +51,7 @@ std::string Chars(const std::string& line, std::size_t first, std::size_t count)
 }
 
 void UpgradeRegister(const AppFolders& folders, const std::string& registerPath) {
-    const std::string testName = "firms_test.DBF";
+    const std::string testName = UpgradedEmployerTableName;
     const std::string testPath = folders.DataDir() + testName;
     if (FileExists(testPath)) DeleteFile(testPath);
     CreateEmployerTable(folders, testName);
@@ -72,7 +73,7 @@ void UpgradeRegister(const AppFolders& folders, const std::string& registerPath)
     }
     // The new register is whole on disk before one commit puts it in place
     // and keeps the old one as "firms.bak" (see journal.h).
-    CommitJournal(folders, {"register", {}, {{registerPath, folders.DataDir() + "firms.bak", true},
+    CommitJournal(folders, {"register", {}, {{registerPath, folders.DataDir() + EmployerBackupName, true},
                                          {testPath, folders.DataDir() + EmployerTableName}}});
 }
 
@@ -133,9 +134,9 @@ bool RepairSettingsFile(const AppFolders& folders) {
     }
     // "qm_new.ini" is whole on disk before one commit makes it the settings
     // file and keeps the old one as "qm.bak" (see journal.h).
-    const std::string newPath = folders.AppDir() + "qm_new.ini";
+    const std::string newPath = folders.AppDir() + RepairedSettingsName;
     dbf::WriteFileAtomically(newPath, repaired, true);
-    CommitJournal(folders, {"settings", {}, {{path, folders.AppDir() + "qm.bak", true},
+    CommitJournal(folders, {"settings", {}, {{path, folders.AppDir() + SettingsBackupName, true},
                                          {newPath, folders.AppDir() + SettingsFileName}}});
     return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/globals.h"
+#include "core/base/data_files.h"
 
 namespace rvm {
 
@@ -18,8 +19,7 @@ namespace rvm {
 // removed at the next start), a kill after it is finished by the next start,
 // which carries out the renames not yet done. Nothing is ever half done.
 //
-// The journal lies in the program folder as "rvm.journal".
-inline constexpr const char* JournalFileName = "rvm.journal";
+// The journal lies in the program folder (JournalFileName).
 
 struct RenameStep {
     std::string from;      // full paths

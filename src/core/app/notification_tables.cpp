@@ -6,6 +6,7 @@
 
 #include "core/app/file_ops.h"
 #include "core/app/journal.h"
+#include "core/base/data_files.h"
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 #include "core/dbf/dbf_dataset.h"
@@ -91,12 +92,12 @@ void CreateTable(const AppFolders& folders, const std::string& tableName,
 
 MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
                     const std::string& newName, const std::string& partA,
-                    const std::string& partB, const char* kindSuffix, const ColumnMap& map,
+                    const std::string& partB, NotificationKind kind, const ColumnMap& map,
                     const MessageSink& sink) {
     const std::string oldPath = dbf::ResolveFileName(folders.DataDir() + WithExtension(oldName));
     const std::string newPath = folders.DataDir() + WithExtension(newName);
     const std::string backupPath =
-        FreeFileName(folders.DataDir() + partA + "_" + partB + kindSuffix, ".bak");
+        FreeFileName(folders.DataDir() + MigrationBackupStem(kind, partA, partB), BackupExtension);
     const std::string backupName = std::filesystem::path(backupPath).filename().string();
 
     // Read everything first: a damaged or incomplete old table stops here,
@@ -170,13 +171,13 @@ void CreateEmployerTable(const AppFolders& folders, const std::string& tableName
 MigrationResult MigrateArt62Table(const AppFolders& folders, const std::string& oldName,
                               const std::string& newName, const std::string& partA,
                               const std::string& partB, const MessageSink& sink) {
-    return Migrate(folders, oldName, newName, partA, partB, "_62_2017", Art62Columns(), sink);
+    return Migrate(folders, oldName, newName, partA, partB, NotificationKind::Art62, Art62Columns(), sink);
 }
 
 MigrationResult MigrateArt123Table(const AppFolders& folders, const std::string& oldName,
                                const std::string& newName, const std::string& partA,
                                const std::string& partB, const MessageSink& sink) {
-    return Migrate(folders, oldName, newName, partA, partB, "_123_2017", Art123Columns(), sink);
+    return Migrate(folders, oldName, newName, partA, partB, NotificationKind::Art123, Art123Columns(), sink);
 }
 
 }  // namespace rvm

@@ -11,6 +11,7 @@
 #include "core/employers/employer_tables.h"
 #include "core/employers/settings_file.h"
 #include "core/error.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/validation/value_checks.h"
 
@@ -374,8 +375,9 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     }
 
     if (!CounterInStep(folders, n, k)) {
-        const std::string m = std::max(LastExportedId(folders, n + "_" + k + "_62_2025", "intID"),
-                                       LastExportedId(folders, n + "_" + k + "_123_2025", "intID"));
+        const std::string m = std::max(
+            LastExportedId(folders, ParkedTableStem(NotificationKind::Art62, n, k), "intID"),
+            LastExportedId(folders, ParkedTableStem(NotificationKind::Art123, n, k), "intID"));
         SetFirmsMaxNo(folders, n, k, m, sink);
     }
     std::vector<RenameStep> steps = ParkSteps(folders, oldNo, oldKind);

@@ -6,6 +6,7 @@
 #include "core/employers/active_employer.h"
 #include "core/employers/settings_file.h"
 #include "core/error.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 
 namespace rvm {
@@ -193,9 +194,12 @@ bool CounterInStep(const AppFolders& folders, const Cp1251& ono, const Cp1251& o
         SettingsFile ini(SettingsPath(folders));
         active = ini.Get(settings::OwnerNo) == ono && ini.Get(settings::OwnerNoFlag) == onoFlag;
     }
-    const std::string prefix = active ? std::string("UTD") : ono + "_" + onoFlag + "_";
-    const std::string m = std::max(LastExportedId(folders, prefix + "62_2025", "intID"),
-                                   LastExportedId(folders, prefix + "123_2025", "intID"));
+    auto stem = [&](NotificationKind kind) {
+        return active ? ActiveTableStem(kind) : ParkedTableStem(kind, ono, onoFlag);
+    };
+    const std::string m =
+        std::max(LastExportedId(folders, stem(NotificationKind::Art62), "intID"),
+                 LastExportedId(folders, stem(NotificationKind::Art123), "intID"));
     std::string r = "00000";
     if (auto row = FindEmployer(folders, ono, onoFlag)) r = row->intcnt;
     if (active && FileCounterText(folders) != m) return false;
@@ -210,8 +214,9 @@ bool AgreeCounters(const AppFolders& folders, const MessageSink& sink) {
         onoFlag = ini.Get(settings::OwnerNoFlag);
     }
     if (CounterInStep(folders, ono, onoFlag)) return false;
-    const std::string h = std::max(LastExportedId(folders, "UTD62_2025", "intID"),
-                                   LastExportedId(folders, "UTD123_2025", "intID"));
+    const std::string h =
+        std::max(LastExportedId(folders, ActiveTableStem(NotificationKind::Art62), "intID"),
+                 LastExportedId(folders, ActiveTableStem(NotificationKind::Art123), "intID"));
     const int value = CounterValue(h);
     SetFirmsMaxNo(folders, ono, onoFlag, h, sink);
     SetFileCounter(folders, value);

@@ -7,6 +7,7 @@
 #include "core/app/notification_tables.h"
 #include "core/dbf/os_file.h"
 #include "core/error.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 
 namespace rvm {
@@ -20,7 +21,7 @@ void ParkOne(const AppFolders& folders, const std::string& activeName,
         throw Error(Format("Не мога да преименувам файла %s на %s", active, parked));
     if (FileExists(parked)) {
         const std::string stem = std::filesystem::path(parked).replace_extension().string();
-        steps.push_back({dbf::ResolveFileName(parked), FreeFileName(stem, ".bak")});
+        steps.push_back({dbf::ResolveFileName(parked), FreeFileName(stem, BackupExtension)});
     }
     steps.push_back({active, parked});
 }

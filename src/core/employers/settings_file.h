@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/data_files.h"
 #include "core/text/cp1251.h"
 
 namespace rvm {
 
-inline constexpr const char* SettingsFileName = "qm.ini";
 
 // One key of the settings file. The program reads and writes its settings
 // only through the keys below, so a key is spelt in one place.

@@ -57,20 +57,4 @@ const std::vector<std::string>& OldControlColumns() {
     return columns;
 }
 
-std::string ParkedArt62TableName(const std::string& ono, const std::string& onoFlag) {
-    return ono + "_" + onoFlag + "_62_2025.dbf";
-}
-
-std::string ParkedArt123TableName(const std::string& ono, const std::string& onoFlag) {
-    return ono + "_" + onoFlag + "_123_2025.dbf";
-}
-
-std::string ParkedArt62OldTableName(const std::string& ono, const std::string& onoFlag) {
-    return ono + "_" + onoFlag + "_62_2017.DBF";
-}
-
-std::string ParkedArt123OldTableName(const std::string& ono, const std::string& onoFlag) {
-    return ono + "_" + onoFlag + "_123_2017.DBF";
-}
-
 }  // namespace rvm

@@ -17,19 +17,6 @@ const std::vector<std::string>& Art123FieldSpecs();    // 22 columns
 // The register before the three address columns were added.
 const std::vector<std::string>& OldEmployerFieldSpecs();  // 17 columns
 
-// File names.
-inline constexpr const char* EmployerTableName = "firms.dbf";
-inline constexpr const char* Art62TableName = "UTD62_2025.DBF";
-inline constexpr const char* Art123TableName = "UTD123_2025.DBF";
-inline constexpr const char* Art62OldTableName = "UTD62_2017.DBF";
-inline constexpr const char* Art123OldTableName = "UTD123_2017.DBF";
-
-// Table names of an employer that is not the active one.
-std::string ParkedArt62TableName(const std::string& ono, const std::string& onoFlag);
-std::string ParkedArt123TableName(const std::string& ono, const std::string& onoFlag);
-std::string ParkedArt62OldTableName(const std::string& ono, const std::string& onoFlag);
-std::string ParkedArt123OldTableName(const std::string& ono, const std::string& onoFlag);
-
 // Columns of the 2017 notification tables that are still read when they are
 // carried over into the current layout.
 namespace old62 {

@@ -11,6 +11,7 @@
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_selection.h"
 #include "core/employers/employer_tables.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/validation/value_checks.h"
 #include "support/tables.h"

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_register.h"
+#include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "support/tables.h"
 
