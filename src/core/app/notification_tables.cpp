@@ -24,25 +24,58 @@ using ColumnMap = std::vector<std::pair<const char*, const char*>>;
 
 const ColumnMap& Art62Columns() {
     static const ColumnMap map = {
-        {"F2", "F1"},     {"F3", "F2"},     {"F4", "F3"},     {"F4A", "F3FLAG"},
-        {"F5", "F4"},     {"F6", "F5"},     {"F7", "F6"},     {"F8", "F7"},
-        {"F9", "F8"},     {"F12", "F9"},    {"F22", "F10"},   {"F10", "F11"},
-        {"F18", "F14"},   {"F15", "F15"},   {"F19A", "F18"},  {"F19", "F19"},
-        {"F21A", "F20"},  {"F21", "F21"},   {"F26", "F22"},   {"F22A", "F26"},
-        {"F16", "F27"},   {"F27", "F28"},   {"ErrFlag", "ErrFlag"},
-        {"ErrLine", "ErrLine"}, {"ErrCodes", "ErrCodes"}, {"IntID", "IntID"},
-        {"Exported", "Exported"}, {"DateTime", "DateTime"},
+        {art62::CorrectionCode, old62::CorrectionCode},
+        {art62::DocumentType, old62::DocumentType},
+        {art62::EmployerId, old62::EmployerId},
+        {art62::EmployerIdKind, old62::EmployerIdKind},
+        {art62::EmployeeId, old62::EmployeeId},
+        {art62::EmployeeIdKind, old62::EmployeeIdKind},
+        {art62::FirstName, old62::FirstName},
+        {art62::MiddleName, old62::MiddleName},
+        {art62::FamilyName, old62::FamilyName},
+        {art62::BasisCode, old62::BasisCode},
+        {art62::SettlementCode, old62::SettlementCode},
+        {art62::ContractDate, old62::ContractDate},
+        {art62::Salary, old62::Salary},
+        {art62::Term, old62::Term},
+        {art62::OccupationName, old62::OccupationName},
+        {art62::OccupationCode, old62::OccupationCode},
+        {art62::ActivityName, old62::ActivityName},
+        {art62::ActivityCode, old62::ActivityCode},
+        {art62::TerminationDate, old62::TerminationDate},
+        {art62::SettlementName, old62::SettlementName},
+        {art62::AgreementDate, old62::AgreementDate},
+        {art62::TerminationBasis, old62::TerminationBasis},
+        {control::ErrFlag, "ErrFlag"},
+        {control::ErrLine, "ErrLine"},
+        {control::ErrCodes, "ErrCodes"},
+        {control::IntId, "IntID"},
+        {control::Exported, "Exported"},
+        {control::DateTime, "DateTime"},
     };
     return map;
 }
 
 const ColumnMap& Art123Columns() {
     static const ColumnMap map = {
-        {"F2", "F1"},   {"F3", "F2"},   {"F4", "F3"},    {"F5", "F4"},
-        {"F13", "F5"},  {"F6", "F8"},   {"F7", "F9"},    {"F8", "F10"},
-        {"F9", "F11"},  {"F10", "F12"}, {"F14", "F14"},  {"F14A", "F15"},
-        {"ErrFlag", "ErrFlag"}, {"ErrLine", "ErrLine"}, {"ErrCodes", "ErrCodes"},
-        {"IntID", "IntID"}, {"Exported", "Exported"}, {"DateTime", "DateTime"},
+        {art123::CorrectionCode, old123::CorrectionCode},
+        {art123::ChangeBasis, old123::ChangeBasis},
+        {art123::PreviousEmployer, old123::PreviousEmployer},
+        {art123::NewEmployer, old123::NewEmployer},
+        {art123::ChangeDate, old123::ChangeDate},
+        {art123::PersonId, old123::PersonId},
+        {art123::PersonIdKind, old123::PersonIdKind},
+        {art123::FirstName, old123::FirstName},
+        {art123::MiddleName, old123::MiddleName},
+        {art123::FamilyName, old123::FamilyName},
+        {art123::SettlementCode, old123::SettlementCode},
+        {art123::SettlementName, old123::SettlementName},
+        {control::ErrFlag, "ErrFlag"},
+        {control::ErrLine, "ErrLine"},
+        {control::ErrCodes, "ErrCodes"},
+        {control::IntId, "IntID"},
+        {control::Exported, "Exported"},
+        {control::DateTime, "DateTime"},
     };
     return map;
 }
@@ -124,12 +157,12 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
         std::filesystem::copy_file(dbf::ResolveFileName(newPath), temp);
         dbf::DbfTable table(temp, false, true);
         for (const auto& column : map) RequireColumn(table, column.first);
-        RequireColumn(table, "Filename");
+        RequireColumn(table, control::FileName);
         for (const auto& values : rows) {
             table.Append();
             for (std::size_t i = 0; i < map.size(); ++i)
                 table.PutFieldString(map[i].first, values[i]);
-            table.PutFieldString("Filename", MigratedRowsFileName());
+            table.PutFieldString(control::FileName, MigratedRowsFileName());
             table.Post();
         }
         table.File().Flush();
