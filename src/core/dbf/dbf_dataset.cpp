@@ -141,7 +141,7 @@ void DbfDataSet::ApplyFilter() {
         filterActive_ = false;
         filterSet_.clear();
     }
-    First();
+    AsOneChange([&] { First(); });
 }
 
 void DbfDataSet::RecordWritten(std::uint32_t n, const char* record) {
@@ -180,6 +180,24 @@ void DbfDataSet::Notify(DataChange change) {
     auto copy = listeners_;
     for (auto& [id, listener] : copy)
         if (listeners_.count(id)) listener(change);
+}
+
+void DbfDataSet::AsOneChange(const std::function<void()>& operation) {
+    // Held notifications of the caller's own DisableControls stay held.
+    const bool pending = pendingChange_;
+    ++disableCount_;
+    try {
+        operation();
+    } catch (...) {
+        --disableCount_;
+        const bool happened = pendingChange_;
+        pendingChange_ = pending;
+        if (happened) Notify({DataChange::Kind::DataSetChanged});
+        throw;
+    }
+    --disableCount_;
+    pendingChange_ = pending;
+    Notify({DataChange::Kind::DataSetChanged});
 }
 
 void DbfDataSet::CallHook(const Hook& hook) {
@@ -231,7 +249,7 @@ void DbfDataSet::Open() {
 
 void DbfDataSet::Close() {
     if (!Active()) return;
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Cancel();
+    if (Editing()) Cancel();
     CallHook(BeforeClose);
     file_.reset();
     fields_.clear();
@@ -273,7 +291,7 @@ void DbfDataSet::StandOnNothing() {
 
 void DbfDataSet::CheckBrowseMode() {
     CheckActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+    if (Editing()) {
         if (modified_)
             Post();
         else
@@ -361,9 +379,81 @@ void DbfDataSet::GotoBookmark(Bookmark bookmark) {
 
 void DbfDataSet::Refresh() {
     CheckBrowseMode();
-    if (recNo_ == 0) return First();
-    if (!file_->ReadRecord(recNo_, buffer_.data())) return First();
-    StandOn(recNo_);
+    AsOneChange([&] {
+        file_->RefreshHeader();
+        if (recNo_ == 0 || !file_->ReadRecord(recNo_, buffer_.data())) return First();
+        StandOn(recNo_);
+    });
+}
+
+std::vector<std::uint32_t> DbfDataSet::VisibleRecords() const {
+    CheckActive();
+    file_->RefreshHeader();
+    const std::uint32_t count = file_->RecordCount();
+    const std::size_t length = file_->RecordLength();
+    const std::uint32_t perBlock = std::uint32_t(std::max<std::size_t>(1, (256 << 10) / length));
+    std::vector<char> block(std::size_t(perBlock) * length);
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t n = 1; n <= count;) {
+        const std::uint32_t got = file_->ReadRecords(n, perBlock, block.data());
+        for (std::uint32_t i = 0; i < got; ++i)
+            if (Visible(n + i, block.data() + std::size_t(i) * length)) out.push_back(n + i);
+        n += got;
+    }
+    return out;
+}
+
+std::vector<std::string> DbfDataSet::RecordTexts(std::uint32_t n, const std::vector<int>& fields) {
+    CheckActive();
+    bool calculated = false;
+    for (int f : fields) {
+        CheckFieldIndex(f);
+        calculated = calculated || fields_[std::size_t(f)].calculated;
+    }
+    std::string record(buffer_.size(), ' ');
+    record.back() = kEndOfFile;
+    if (n == 0 || !file_->ReadRecord(n, record.data()))
+        throw Error(Format("Record number %d is not in table %s", n, Path()));
+
+    std::map<std::string, std::string> calcValues;
+    if (calculated && OnCalcFields) {
+        // The hook reads "the current record": make n that for the moment,
+        // and put everything back however the hook ends.
+        struct Presented {
+            DbfDataSet& ds;
+            std::string buffer;
+            std::map<std::string, std::string> calcValues;
+            std::uint32_t recNo;
+            DataSetState state;
+            bool modified, bof, eof, pending;
+            ~Presented() {
+                ds.buffer_.swap(buffer);
+                ds.calcValues_.swap(calcValues);
+                ds.recNo_ = recNo;
+                ds.state_ = state;
+                ds.modified_ = modified;
+                ds.bof_ = bof;
+                ds.eof_ = eof;
+                --ds.disableCount_;
+                ds.pendingChange_ = pending;
+            }
+        } saved{*this, std::move(record), {}, recNo_, state_, modified_, bof_, eof_,
+                pendingChange_};
+        buffer_.swap(saved.buffer);
+        calcValues_.swap(saved.calcValues);
+        recNo_ = n;
+        state_ = DataSetState::Browse;
+        modified_ = false;
+        bof_ = eof_ = false;
+        ++disableCount_;
+        CallHook(OnCalcFields);
+        calcValues = calcValues_;
+        record = buffer_;
+    }
+    std::vector<std::string> out;
+    out.reserve(fields.size());
+    for (int f : fields) out.push_back(TextOf(record.data(), fields_[std::size_t(f)], calcValues));
+    return out;
 }
 
 // ---- changing --------------------------------------------------------------
@@ -388,7 +478,7 @@ void DbfDataSet::Insert() {
 
 void DbfDataSet::Edit() {
     CheckActive();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    if (Editing()) return;
     CheckWritable();
     if (recNo_ == 0) return Insert();
     CallHook(BeforeEdit);
@@ -411,7 +501,7 @@ void DbfDataSet::Edit() {
 
 void DbfDataSet::Post() {
     CheckActive();
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    if (!Editing()) return;
     CallHook(BeforePost);
     if (state_ == DataSetState::Insert) {
         std::uint32_t n = file_->AppendRecord(buffer_.data());
@@ -425,17 +515,19 @@ void DbfDataSet::Post() {
     oldBuffer_ = buffer_;
     modified_ = false;
     bof_ = eof_ = false;
-    SetState(DataSetState::Browse);
-    if (!Visible(recNo_, buffer_.data()))
-        MoveOffRecord(recNo_);
-    else
-        CalcFields();
+    const bool appended = state_ == DataSetState::Insert;
+    state_ = DataSetState::Browse;
+    const bool visible = Visible(recNo_, buffer_.data());
+    if (visible) CalcFields();
+    Notify({DataChange::Kind::RecordPosted, -1, recNo_, appended, visible});
+    Notify({DataChange::Kind::StateChanged});
+    if (!visible) MoveOffRecord(recNo_);
     CallHook(AfterPost);
 }
 
 void DbfDataSet::Cancel() {
     CheckActive();
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    if (!Editing()) return;
     CallHook(BeforeCancel);
     const bool wasInsert = state_ == DataSetState::Insert;
     if (!wasInsert) file_->UnlockRecord(recNo_);
@@ -483,7 +575,9 @@ void DbfDataSet::Delete() {
     if (wasEditing) file_->UnlockRecord(n);
     RecordWritten(n, buffer_.data());
     modified_ = false;
-    SetState(DataSetState::Browse);
+    state_ = DataSetState::Browse;
+    Notify({DataChange::Kind::RecordDeleted, -1, n, false, Visible(n, buffer_.data())});
+    if (wasEditing) Notify({DataChange::Kind::StateChanged});
     MoveOffRecord(n);
     CallHook(AfterDelete);
 }
@@ -512,18 +606,25 @@ const FieldDef& DbfDataSet::TableField(std::string_view name) const {
     return file_->Field(name);
 }
 
-std::string DbfDataSet::FieldText(int index) const {
+void DbfDataSet::CheckFieldIndex(int index) const {
     CheckActive();
     if (index < 0 || index >= FieldCount())
         throw Error(Format("There is no field name %s", Path() + "->" + std::to_string(index)));
-    const DataSetField& f = fields_[std::size_t(index)];
+}
+
+std::string DbfDataSet::TextOf(const char* record, const DataSetField& f,
+                               const std::map<std::string, std::string>& calcValues) const {
     if (f.calculated) {
-        auto it = calcValues_.find(UpperCp1251(f.name));
-        return it == calcValues_.end() ? std::string() : it->second;
+        auto it = calcValues.find(UpperCp1251(f.name));
+        return it == calcValues.end() ? std::string() : it->second;
     }
-    std::string text =
-        FieldString(buffer_.data(), file_->Fields()[std::size_t(f.tableIndex)]);
+    std::string text = FieldString(record, file_->Fields()[std::size_t(f.tableIndex)]);
     return translateAscii_ ? OemToAnsi(text) : text;
+}
+
+std::string DbfDataSet::FieldText(int index) const {
+    CheckFieldIndex(index);
+    return TextOf(buffer_.data(), fields_[std::size_t(index)], calcValues_);
 }
 
 std::string DbfDataSet::FieldText(std::string_view name) const {
@@ -536,12 +637,10 @@ std::string DbfDataSet::FieldText(std::string_view name) const {
 }
 
 void DbfDataSet::SetFieldText(int index, std::string_view text) {
-    CheckActive();
-    if (index < 0 || index >= FieldCount())
-        throw Error(Format("There is no field name %s", Path() + "->" + std::to_string(index)));
+    CheckFieldIndex(index);
     const DataSetField& f = fields_[std::size_t(index)];
     if (f.calculated) throw Error(Format("Field '%s' cannot be modified", f.name));
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    if (!Editing())
         throw Error("Dataset not in edit or insert mode");
     const FieldDef& column = file_->Fields()[std::size_t(f.tableIndex)];
     PutRawField(buffer_.data(), column, translateAscii_ ? AnsiToOem(text) : std::string(text));
@@ -583,7 +682,7 @@ void DbfDataSet::PutFieldRaw(std::string_view name, std::string_view text) {
 
 void DbfDataSet::PutFieldString(std::string_view name, std::string_view text) {
     const FieldDef& f = TableField(name);
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    if (!Editing())
         throw Error("Dataset not in edit or insert mode");
     PutStringField(buffer_.data(), f, text);
     modified_ = true;
@@ -650,6 +749,7 @@ void DbfDataSet::CopyRecordFrom(DbfDataSet& source) {
     if (!file_->ReadRecord(n, buffer_.data()))
         throw Error(Format("Record number %d is not in table %s", n, Path()));
     RecordWritten(n, buffer_.data());
+    Notify({DataChange::Kind::RecordPosted, -1, n, true, Visible(n, buffer_.data())});
     bof_ = eof_ = false;
     StandOn(n);
     if (&source != this) {

@@ -15,12 +15,31 @@ namespace rvm::dbf {
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
-// What a data-change listener is told. `field` is the index into
-// DbfDataSet::Fields() for FieldChanged, -1 otherwise.
+// What a data-change listener is told.
+//
+// RecordMoved: another record is current, or the current one was read again.
+// FieldChanged: a column of the current record's buffer; `field` indexes
+// DbfDataSet::Fields().
+// StateChanged: the data set opened, closed, or went into or out of editing.
+// RecordPosted: record `recNo` was written, a new one when `appended`;
+// `visible` says whether the data set still shows it (a changed record may
+// leave the filter).
+// RecordDeleted: record `recNo` was marked deleted; `visible` when deleted
+// records are shown.
+// DataSetChanged: which records are shown may have changed wholesale (open,
+// filter, refresh, or held notifications released); everything must be
+// read again.
+//
+// A view keeps itself current from these alone: the record-level kinds name
+// the one row that changed, so it need not re-read the others.
 struct DataChange {
-    enum class Kind { RecordMoved, FieldChanged, StateChanged, DataSetChanged };
+    enum class Kind { RecordMoved, FieldChanged, StateChanged, DataSetChanged, RecordPosted,
+                      RecordDeleted };
     Kind kind;
     int field = -1;
+    std::uint32_t recNo = 0;
+    bool appended = false;
+    bool visible = true;
 };
 
 struct LocateOptions {
@@ -120,6 +139,10 @@ public:
     void Close();
     bool Active() const { return state_ != DataSetState::Inactive; }
     DataSetState State() const { return state_; }
+    // Editing or inserting: the current record's buffer may be changed.
+    bool Editing() const {
+        return state_ == DataSetState::Edit || state_ == DataSetState::Insert;
+    }
 
     void First();
     void Last();
@@ -138,8 +161,20 @@ public:
 
     Bookmark GetBookmark() const { return recNo_; }
     void GotoBookmark(Bookmark bookmark);
-    // Re-reads the current record from the file.
+    // Re-reads the current record and the table's record count from the
+    // file; the records shown may have changed (DataSetChanged).
     void Refresh();
+
+    // ---- reading without the cursor, for views that show many records
+    // The numbers of the records the data set shows, in table order, as a
+    // walk from First to Eof would meet them. The cursor does not move.
+    std::vector<std::uint32_t> VisibleRecords() const;
+    // Record n's texts of the given columns (indexes into Fields()), each as
+    // FieldText would give it were n current. Calculated columns run
+    // OnCalcFields for record n alone, with n presented as the current
+    // record in browse state; the current record, its buffer and state are
+    // then put back and no listener hears of it. The hook must only read.
+    std::vector<std::string> RecordTexts(std::uint32_t n, const std::vector<int>& fields);
 
     // ---- changing
     void Insert();
@@ -201,7 +236,12 @@ private:
     void StandOnNothing();
     void SetState(DataSetState state);
     void Notify(DataChange change);
+    // Runs an operation whose notifications one DataSetChanged replaces.
+    void AsOneChange(const std::function<void()>& operation);
     void CalcFields();
+    std::string TextOf(const char* record, const DataSetField& field,
+                       const std::map<std::string, std::string>& calcValues) const;
+    void CheckFieldIndex(int index) const;
     void CallHook(const Hook& hook);
 
     // The record filter is evaluated once for every record into a set of

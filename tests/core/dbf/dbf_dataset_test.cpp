@@ -1,6 +1,9 @@
 // DbfDataSet: states and hooks, navigation, the field-object view and the
 // by-name operations, locate, copy and counting.
 
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/dbf/dbf_dataset.h"
@@ -262,7 +265,7 @@ TEST_F(DataSetTest, NotificationsAndHeldUpdates) {
     Add("a");
     using K = DataChange::Kind;
     EXPECT_EQ(seen, (std::vector<K>{K::StateChanged, K::RecordMoved, K::FieldChanged,
-                                    K::FieldChanged, K::StateChanged}));
+                                    K::FieldChanged, K::RecordPosted, K::StateChanged}));
     seen.clear();
     ds_.DisableControls();
     Add("b");
@@ -273,6 +276,207 @@ TEST_F(DataSetTest, NotificationsAndHeldUpdates) {
     ds_.RemoveListener(id);
     ds_.Next();
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// Each action on a data set standing on the first of the records a, b, c
+// (codes 1, 1, 2), and what its listeners hear: M moved, F<field> field
+// changed, S state changed, D changed wholesale, P<record> posted (new:
+// appended, hidden: left the view), X<record> deleted (shown: still in view).
+TEST_F(DataSetTest, EachActionTellsWhatAViewMustRedo) {
+    struct Case {
+        const char* action;
+        std::function<void(DbfDataSet&)> before;
+        std::function<void(DbfDataSet&)> act;
+        std::vector<std::string> heard;
+    };
+    auto nothing = [](DbfDataSet&) {};
+    auto edit = [](DbfDataSet& ds) {
+        ds.Edit();
+        ds.SetFieldText("NAME", "x");
+    };
+    auto append = [](DbfDataSet& ds) {
+        ds.Append();
+        ds.SetFieldText("NAME", "d");
+    };
+    auto filterOnCode1 = [](DbfDataSet& ds) {
+        ds.SetFilter("CODE = '1'");
+        ds.SetFiltered(true);
+    };
+    TempDir dir;
+    const std::string path = dir.File("people.dbf");
+    const std::vector<Case> cases = {
+        {"next", nothing, [](DbfDataSet& ds) { ds.Next(); }, {"M"}},
+        {"next past the end", [](DbfDataSet& ds) { ds.Last(); }, [](DbfDataSet& ds) { ds.Next(); },
+         {}},
+        {"go to a bookmark", nothing, [](DbfDataSet& ds) { ds.GotoBookmark(3); }, {"M"}},
+        {"locate", nothing, [](DbfDataSet& ds) { ds.Locate("NAME", {"c"}, {}); }, {"M"}},
+        {"edit", nothing, [](DbfDataSet& ds) { ds.Edit(); }, {"S", "M"}},
+        {"set a column", [](DbfDataSet& ds) { ds.Edit(); },
+         [](DbfDataSet& ds) { ds.SetFieldText("CODE", "7"); }, {"F1"}},
+        {"post an edit", edit, [](DbfDataSet& ds) { ds.Post(); }, {"P1", "S"}},
+        {"post an edit the filter then hides",
+         [&](DbfDataSet& ds) {
+             filterOnCode1(ds);
+             ds.Edit();
+             ds.SetFieldText("CODE", "2");
+         },
+         [](DbfDataSet& ds) { ds.Post(); }, {"P1 hidden", "S", "M"}},
+        {"move while editing posts first", edit, [](DbfDataSet& ds) { ds.Next(); },
+         {"P1", "S", "M"}},
+        {"cancel an edit", edit, [](DbfDataSet& ds) { ds.Cancel(); }, {"S", "M"}},
+        {"append", nothing, [](DbfDataSet& ds) { ds.Append(); }, {"S", "M"}},
+        {"post an append", append, [](DbfDataSet& ds) { ds.Post(); }, {"P4 new", "S"}},
+        {"post an append the filter hides",
+         [&](DbfDataSet& ds) {
+             filterOnCode1(ds);
+             ds.Append();
+             ds.SetFieldText("CODE", "2");
+         },
+         [](DbfDataSet& ds) { ds.Post(); }, {"P4 new hidden", "S", "M"}},
+        {"cancel an append", append, [](DbfDataSet& ds) { ds.Cancel(); }, {"S", "M"}},
+        {"delete", nothing, [](DbfDataSet& ds) { ds.Delete(); }, {"X1", "M"}},
+        {"delete while editing", edit, [](DbfDataSet& ds) { ds.Delete(); }, {"X1", "S", "M"}},
+        {"delete with deleted records shown",
+         [](DbfDataSet& ds) {
+             ds.Close();
+             ds.SetUseDeleted(true);
+             ds.Open();
+         },
+         [](DbfDataSet& ds) { ds.Delete(); }, {"X1 shown", "M"}},
+        {"copy a record", nothing, [](DbfDataSet& ds) { ds.CopyRecordFrom(ds); }, {"P4 new", "M"}},
+        {"filter on", [](DbfDataSet& ds) { ds.SetFilter("CODE = '1'"); },
+         [](DbfDataSet& ds) { ds.SetFiltered(true); }, {"D"}},
+        {"filter changed", filterOnCode1, [](DbfDataSet& ds) { ds.SetFilter("CODE = '2'"); },
+         {"D"}},
+        {"filter set while editing", edit, filterOnCode1, {"P1", "S", "D", "D"}},
+        {"refresh", nothing, [](DbfDataSet& ds) { ds.Refresh(); }, {"D"}},
+        {"close", nothing, [](DbfDataSet& ds) { ds.Close(); }, {"S"}},
+        {"open", [](DbfDataSet& ds) { ds.Close(); }, [](DbfDataSet& ds) { ds.Open(); },
+         {"S", "D"}},
+        {"pack and open again",
+         [](DbfDataSet& ds) {
+             ds.Delete();
+             ds.Close();
+         },
+         [&](DbfDataSet& ds) {
+             DbfTable(path, false, true).PackTable();
+             ds.Open();
+         },
+         {"S", "D"}},
+        {"held changes", [](DbfDataSet& ds) { ds.DisableControls(); },
+         [](DbfDataSet& ds) {
+             ds.Next();
+             ds.Edit();
+             ds.Post();
+             ds.EnableControls();
+         },
+         {"D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        std::filesystem::remove(path);
+        CreateTable(path, {"NAME;C;10;0", "CODE;C;5;0", "EXPORTED;C;1;0"});
+        DbfDataSet ds;
+        ds.SetDatabaseName(dir.Path().string());
+        ds.SetTableName("people.dbf");
+        ds.Open();
+        for (const char* name : {"a", "b", "c"}) {
+            ds.Append();
+            ds.SetFieldText("NAME", name);
+            ds.SetFieldText("CODE", std::string(name) == "c" ? "2" : "1");
+            ds.Post();
+        }
+        ds.First();
+        c.before(ds);
+        std::vector<std::string> heard;
+        ds.AddListener([&](const DataChange& change) {
+            switch (change.kind) {
+                case DataChange::Kind::RecordMoved: heard.push_back("M"); break;
+                case DataChange::Kind::FieldChanged:
+                    heard.push_back("F" + std::to_string(change.field));
+                    break;
+                case DataChange::Kind::StateChanged: heard.push_back("S"); break;
+                case DataChange::Kind::DataSetChanged: heard.push_back("D"); break;
+                case DataChange::Kind::RecordPosted:
+                    heard.push_back("P" + std::to_string(change.recNo) +
+                                    (change.appended ? " new" : "") +
+                                    (change.visible ? "" : " hidden"));
+                    break;
+                case DataChange::Kind::RecordDeleted:
+                    heard.push_back("X" + std::to_string(change.recNo) +
+                                    (change.visible ? " shown" : ""));
+                    break;
+            }
+        });
+        c.act(ds);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+// What a view lists and reads without the cursor: the records a walk meets,
+// each row's texts as FieldText gives them when current, calculated columns
+// by the hook for that record alone.
+TEST_F(DataSetTest, ReadingRecordsLeavesTheCursorAlone) {
+    ds_.AddCalculatedField("FLAG", 3);
+    std::vector<std::uint32_t> hookedOn;
+    std::vector<DataSetState> hookedIn;
+    ds_.OnCalcFields = [&](DbfDataSet& ds) {
+        hookedOn.push_back(ds.RecNo());
+        hookedIn.push_back(ds.State());
+        ds.SetCalculatedValue("FLAG", ds.GetFieldString("CODE") == "0" ? "EGN" : "LNC");
+    };
+    ds_.SetTranslateASCII(true);
+    ds_.Open();
+    Add("a", "0");
+    Add("b", "2");
+    Add("c", "0");
+    Add("d", "2");
+    ds_.SetRecNo(3);
+    ds_.Delete();  // now on d
+    ds_.SetFilter("CODE <> '2' .OR. NAME = 'd'");
+    ds_.SetFiltered(true);  // a, d
+    ds_.Last();
+    ds_.Edit();
+    ds_.SetFieldText("NAME", Utf8ToCp1251("Тест"));
+
+    std::vector<int> listened;
+    ds_.AddListener([&](const DataChange& c) { listened.push_back(int(c.kind)); });
+    hookedOn.clear();
+    hookedIn.clear();
+    EXPECT_EQ(ds_.VisibleRecords(), (std::vector<std::uint32_t>{1, 4}));
+    const int name = ds_.FieldIndex("NAME"), flag = ds_.FieldIndex("FLAG");
+    EXPECT_EQ(ds_.RecordTexts(1, {flag, name}), (std::vector<std::string>{"EGN", "a"}));
+    EXPECT_EQ(hookedOn, std::vector<std::uint32_t>{1}) << "the hook, for the record read only";
+    EXPECT_EQ(hookedIn, std::vector<DataSetState>{DataSetState::Browse});
+    EXPECT_EQ(ds_.RecordTexts(2, {name}), std::vector<std::string>{"b"}) << "hidden, but readable";
+    EXPECT_EQ(hookedOn.size(), 1u) << "no calculated column asked for";
+
+    // The record being edited and its state are as they were.
+    EXPECT_TRUE(listened.empty());
+    EXPECT_EQ(ds_.State(), DataSetState::Edit);
+    EXPECT_EQ(ds_.RecNo(), 4u);
+    EXPECT_EQ(ds_.FieldText("NAME"), Utf8ToCp1251("Тест"));
+    EXPECT_EQ(ds_.FieldText("FLAG"), "LNC");
+    EXPECT_TRUE(ds_.Modified());
+    EXPECT_EQ(ds_.RecordTexts(4, {name}), std::vector<std::string>{"d"}) << "the file's record";
+
+    // A hook that fails puts everything back too.
+    ds_.OnCalcFields = [](DbfDataSet&) { throw Error("hook failed"); };
+    EXPECT_EQ(ErrorOf([&] { ds_.RecordTexts(1, {flag}); }), "hook failed");
+    EXPECT_EQ(ds_.RecNo(), 4u);
+    EXPECT_EQ(ds_.State(), DataSetState::Edit);
+    EXPECT_EQ(ds_.FieldText("NAME"), Utf8ToCp1251("Тест"));
+    ds_.OnCalcFields = nullptr;
+    ds_.Post();
+    using K = DataChange::Kind;
+    EXPECT_EQ(listened, (std::vector<int>{int(K::RecordPosted), int(K::StateChanged),
+                                          int(K::RecordMoved)}))
+        << "notifications flow again; the new name left the filter";
+
+    const std::string path = dir_.File("people.dbf");
+    EXPECT_EQ(ErrorOf([&] { ds_.RecordTexts(9, {name}); }),
+              "Record number 9 is not in table " + path);
+    EXPECT_EQ(ErrorOf([&] { ds_.RecordTexts(1, {7}); }), "There is no field name " + path + "->7");
 }
 
 TEST_F(DataSetTest, CalculatedFields) {
