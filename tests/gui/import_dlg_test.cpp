@@ -136,6 +136,29 @@ private slots:
         QVERIFY(check.verdictStyle.contains(QStringLiteral("red")));
     }
 
+    // Enter moves on as Tab does and presses no button; Esc closes.
+    void enterMovesOnEscCloses() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        TDataTypeDlg chooser;
+        TImportDlg dialog(&chooser);
+        QStringList walk;
+        bool openAfterEnter = false;
+        OnceVisible(&dialog, [&] {
+            walk << QApplication::focusWidget()->objectName();
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                walk << QApplication::focusWidget()->objectName();
+            }
+            openAfterEnter = dialog.isVisible();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(openAfterEnter);
+        QCOMPARE(walk, (QStringList{"BitBtn1", "RichEdit1", "OKBtn", "BitBtn1"}));
+        QVERIFY(prompter.shown.empty());
+    }
+
     void cancelledFileChoice() {
         GuiProgramFolder folder;
         ScriptedPrompter prompter;

@@ -276,6 +276,22 @@ private slots:
         QCOMPARE(window.LabelFirmName->text(), QString::fromUtf8(" Фирма ЕООД "));
     }
 
+    void tabGoesAlongTheButtons() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        ScriptedPrompter prompter;
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.BitBtn3->setFocus();
+        QStringList walk;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walk << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walk, (QStringList{"BitBtn5", "BitBtn7", "BitBtn1", "BitBtn2", "BitBtn4", "BitBtn3"}));
+    }
+
     void escAsksBeforeClosing() {
         GuiProgramFolder folder;
         folder.WriteCompleteSettings();

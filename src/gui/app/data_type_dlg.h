@@ -21,9 +21,6 @@ public:
     QRadioButton* RadioButton2;
     QPushButton* OKBtn;      // "Избор"
     QPushButton* CancelBtn;  // "Отказ"
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace rvm::gui

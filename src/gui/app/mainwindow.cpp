@@ -1,12 +1,10 @@
 #include "gui/app/mainwindow.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QToolButton>
 
 #include "core/app/bootstrap.h"
@@ -17,6 +15,7 @@
 #include "core/employers/employer_register.h"
 #include "gui/app/application.h"
 #include "gui/app/data_type_dlg.h"
+#include "gui/app/form_builder.h"
 #include "gui/app/help.h"
 #include "gui/app/pictures.h"
 #include "gui/app/prompter.h"
@@ -28,42 +27,31 @@ namespace rvm::gui {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("Form1"));
-    setFixedSize(570, 446);
-    SetHelpContext(this, 1);
-
-    BitBtn3 = MakeButton("BitBtn3", "Въвеждане", 32, int(Glyph::Entry));
-    BitBtn5 = MakeButton("BitBtn5", "Проверка", 119, int(Glyph::Check));
-    BitBtn7 = MakeButton("BitBtn7", "Параметри", 207, int(Glyph::Parameters));
-    BitBtn1 = MakeButton("BitBtn1", "Помощ", 294, int(Glyph::Help));
-    BitBtn2 = MakeButton("BitBtn2", "Версия", 383, int(Glyph::Version));
-    BitBtn4 = MakeButton("BitBtn4", "Изход", 464, int(Glyph::Exit));
-    connect(BitBtn3, &QToolButton::clicked, this, &TForm1::EntryClick);
-    connect(BitBtn5, &QToolButton::clicked, this, &TForm1::CheckClick);
-    connect(BitBtn7, &QToolButton::clicked, this, &TForm1::ParametersClick);
-    connect(BitBtn1, &QToolButton::clicked, this, &TForm1::HelpClick);
-    connect(BitBtn2, &QToolButton::clicked, this, &TForm1::VersionClick);
-    connect(BitBtn4, &QToolButton::clicked, this, &TForm1::ExitClick);
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(201, 232, 168, 97);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setAttribute(Qt::WA_TranslucentBackground);
-
-    Label1 = new QLabel(Q("Зефирно ведомство"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(193, 392);
-    Label1->adjustSize();
-
-    LabelFirmName = new QLabel(this);
-    LabelFirmName->setObjectName(QStringLiteral("LabelFirmName"));
-    LabelFirmName->move(29, 415);
-    LabelFirmName->setStyleSheet(QStringLiteral("color: red;"));
-    LabelFirmName->hide();
+    using enum ControlKind;
+    BuildForm(this,
+              {.name = "Form1", .caption = Q(" ЗЕФ РВМ ") + Q(VersionText), .size = {570, 446},
+               .help = 1, .keysFirst = true},
+              {
+                  Control(GlyphButton, "BitBtn3", {32, 22, 75, 50}, "Въвеждане").Tab(0)
+                      .Picture(Glyph::Entry).Into(BitBtn3).Clicked([this] { EntryClick(); }),
+                  Control(GlyphButton, "BitBtn5", {119, 22, 75, 50}, "Проверка").Tab(1)
+                      .Picture(Glyph::Check).Into(BitBtn5).Clicked([this] { CheckClick(); }),
+                  Control(GlyphButton, "BitBtn7", {207, 22, 75, 50}, "Параметри").Tab(2)
+                      .Picture(Glyph::Parameters).Into(BitBtn7)
+                      .Clicked([this] { ParametersClick(); }),
+                  Control(GlyphButton, "BitBtn1", {294, 22, 75, 50}, "Помощ").Tab(3)
+                      .Picture(Glyph::Help).Into(BitBtn1).Clicked([this] { HelpClick(); }),
+                  Control(GlyphButton, "BitBtn2", {383, 22, 75, 50}, "Версия").Tab(4)
+                      .Picture(Glyph::Version).Into(BitBtn2).Clicked([this] { VersionClick(); }),
+                  Control(GlyphButton, "BitBtn4", {464, 22, 75, 50}, "Изход").Tab(5)
+                      .Picture(Glyph::Exit).Into(BitBtn4).Clicked([this] { ExitClick(); }),
+                  Control(Image, "Image1", {201, 232, 168, 97}).Into(Image1),
+                  Control(Label, "Label1", {193, 392, 0, 0}, "Зефирно ведомство").Into(Label1),
+                  Control(Label, "LabelFirmName", {29, 415, 0, 0}).Looks(kHidden)
+                      .Style("color: red;").Into(LabelFirmName),
+              });
 
     UseDecimalPoint();
-    setWindowTitle(Q(" ЗЕФ РВМ ") + Q(VersionText));
     PrepareData();
 
     // The other windows, each once for the whole run.
@@ -71,24 +59,10 @@ TForm1::TForm1(QWidget* parent)
     ImportDlg = new TImportDlg(DataTypeDlg, this);
     BrDateForm = new TBrDateForm(this);
 
-    if (QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnOwner(this);
 }
 
 TForm1::~TForm1() = default;
-
-QToolButton* TForm1::MakeButton(const char* name, const char* caption, int left, int glyph) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromUtf8(caption));
-    button->setIcon(ButtonGlyph(Glyph(glyph)));
-    button->setIconSize(QSize(24, 24));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setGeometry(left, 22, 75, 50);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->installEventFilter(this);
-    return button;
-}
 
 void TForm1::SetEntryWindows(QDialog* art62, QDialog* art123) {
     art62Entry_ = art62;

@@ -72,7 +72,6 @@ private:
     // right of the button's centre afterwards.
     void PlaceCursorOverLogo();
     void PlaceCursorAt(QToolButton* button);
-    QToolButton* MakeButton(const char* name, const char* caption, int left, int glyph);
 
     QDialog* art62Entry_ = nullptr;
     QDialog* art123Entry_ = nullptr;

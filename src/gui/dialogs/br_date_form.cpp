@@ -1,6 +1,5 @@
 #include "gui/dialogs/br_date_form.h"
 
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "core/text/short_date.h"
 #include "core/validation/value_checks.h"
+#include "gui/app/form_builder.h"
 #include "gui/app/prompter.h"
 
 namespace rvm::gui {
@@ -20,51 +20,43 @@ const QLocale& Bulgarian() {
     return locale;
 }
 
-QPushButton* TopButton(QWidget* parent, const char* name, const char* caption, int left) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 14, 66, 31);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::TabFocus);
-    QFont small = button->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    button->setFont(small);
-    return button;
-}
-
 }  // namespace
 
 TBrDateForm::TBrDateForm(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("BrDateForm"));
-    setWindowTitle(Q("Календар"));
-    setFixedSize(495, 226);
-    date_ = QDate::currentDate();
+    using enum ControlKind;
+    constexpr int kFrame = 0;
+    // The captions break onto two lines in their narrow top buttons.
+    constexpr unsigned kTopButton = kSmall | kNoAutoDefault | kTabFocusOnly;
+    BuildForm(this,
+              {.name = "BrDateForm", .caption = Q("Календар"), .size = {495, 226},
+               .centredOnOwner = true},
+              {
+                  Control(Frame, "", {8, 8, 473, 185}),
+                  Control(Button, "PriorYearBtn", {11, 14, 66, 31}, "Предишна\nгодина").Tab(0)
+                      .In(kFrame).Looks(kTopButton).Into(PriorYearBtn)
+                      .Clicked([this] { MoveYears(-1); }),
+                  Control(Button, "PriorMonthBtn", {79, 14, 66, 31}, "Предишен\nмесец").Tab(1)
+                      .In(kFrame).Looks(kTopButton).Into(PriorMonthBtn)
+                      .Clicked([this] { MoveMonths(-1); }),
+                  Control(Button, "NextMonthBtn", {328, 14, 66, 31}, "Следващ\nмесец").Tab(2)
+                      .In(kFrame).Looks(kTopButton).Into(NextMonthBtn)
+                      .Clicked([this] { MoveMonths(1); }),
+                  Control(Button, "NextYearBtn", {396, 14, 66, 31}, "Следваща\nгодина").Tab(3)
+                      .In(kFrame).Looks(kTopButton).Into(NextYearBtn)
+                      .Clicked([this] { MoveYears(1); }),
+                  Control(Label, "Title", {147, 14, 179, 31}).In(kFrame).Looks(kBold | kCentred)
+                      .Into(Title),
+                  Control(Table, "Grid", {11, 45, 451, 136}).Tab(4).In(kFrame)
+                      .Style("QTableWidget { background-color: #ffffe1; }").Into(Grid),
+                  Control(OkButton, "OKBtn", {160, 197, 85, 25}, "Избор").Tab(5).Looks(kDefault)
+                      .Into(OKBtn),
+                  Control(CancelButton, "CancelBtn", {252, 197, 85, 25}, "Отказ").Tab(6)
+                      .Looks(kNoAutoDefault).Into(CancelBtn),
+              });
 
-    auto* frame = new QGroupBox(this);
-    frame->setGeometry(8, 8, 473, 185);
-
-    // The captions break onto two lines in their narrow buttons.
-    PriorYearBtn = TopButton(frame, "PriorYearBtn", "Предишна\nгодина", 11);
-    PriorMonthBtn = TopButton(frame, "PriorMonthBtn", "Предишен\nмесец", 79);
-    NextMonthBtn = TopButton(frame, "NextMonthBtn", "Следващ\nмесец", 328);
-    NextYearBtn = TopButton(frame, "NextYearBtn", "Следваща\nгодина", 396);
-    connect(PriorYearBtn, &QPushButton::clicked, this, [this] { MoveYears(-1); });
-    connect(PriorMonthBtn, &QPushButton::clicked, this, [this] { MoveMonths(-1); });
-    connect(NextMonthBtn, &QPushButton::clicked, this, [this] { MoveMonths(1); });
-    connect(NextYearBtn, &QPushButton::clicked, this, [this] { MoveYears(1); });
-
-    Title = new QLabel(frame);
-    Title->setObjectName(QStringLiteral("Title"));
-    QFont bold = Title->font();
-    bold.setBold(true);
-    Title->setFont(bold);
-    Title->setAlignment(Qt::AlignCenter);
-    Title->setGeometry(147, 14, 179, 31);
-
-    Grid = new QTableWidget(6, 7, frame);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setGeometry(11, 45, 451, 136);
-    Grid->setStyleSheet(QStringLiteral("QTableWidget { background-color: #ffffe1; }"));
+    // A month: a header of the short day names, Monday first, and six weeks.
+    Grid->setRowCount(6);
+    Grid->setColumnCount(7);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -84,17 +76,7 @@ TBrDateForm::TBrDateForm(QWidget* parent) : QDialog(parent) {
         OKBtn->click();
     });
 
-    OKBtn = new QPushButton(Q("Избор"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(160, 197, 85, 25);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(Q("Отказ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(252, 197, 85, 25);
-    CancelBtn->setAutoDefault(false);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
+    date_ = QDate::currentDate();
     ShowMonth();
 }
 
@@ -182,8 +164,6 @@ void TBrDateForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TBrDateForm::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget())
-        move(owner->window()->geometry().center() - rect().center());
     Grid->setFocus();
     QDialog::showEvent(event);
 }

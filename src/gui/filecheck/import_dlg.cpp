@@ -1,7 +1,6 @@
 #include "gui/filecheck/import_dlg.h"
 
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,17 +11,11 @@
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "gui/app/data_type_dlg.h"
+#include "gui/app/form_builder.h"
 #include "gui/app/prompter.h"
 
 namespace rvm::gui {
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    return label;
-}
 
 // The core separates the lines of one message with CR.
 QString Lines(const std::string& text) {
@@ -40,67 +33,35 @@ TImportDlg::TImportDlg(TDataTypeDlg* kindChooser, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint),
       kindChooser_(kindChooser) {
-    setObjectName(QStringLiteral("ImportDlg"));
-    setWindowTitle(Q(VersionText) + Q(" Проверка"));
-    setFixedSize(567, 447);
-
-    Label4 = MakeLabel(this, "Label4", Q("Проверка на данни от работодател"), 16, 12);
-    QFont bold = Label4->font();
-    bold.setBold(true);
-    Label4->setFont(bold);
-    Label4->adjustSize();
-
-    Label7 = MakeLabel(this, "Label7", QString(), 16, 36);
-    QFont large = Label7->font();
-    large.setPointSize(14);
-    large.setBold(true);
-    Label7->setFont(large);
-    Label7->setFixedSize(380, 56);
-    Label7->setStyleSheet(QStringLiteral("color: navy;"));
-
-    BitBtn1 = new QPushButton(Q("Избор на файл"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(420, 40, 130, 40);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TImportDlg::CheckFile);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(16, 100, 534, 16);
-    ProgressBar1->setRange(0, 100);
-
-    Label5 = MakeLabel(this, "Label5", Q("Избран файл:"), 16, 126);
-    Label6 = MakeLabel(this, "Label6", QString(), 120, 126);
-    Label6->setFixedWidth(430);
-    Label1 = MakeLabel(this, "Label1", Q("Брой записи:"), 16, 148);
-    Label2 = MakeLabel(this, "Label2", QString(), 120, 148);
-    Label2->setFixedWidth(200);
-    Label3 = MakeLabel(this, "Label3", Q("Резултат от проверката:"), 16, 170);
-    Label8 = MakeLabel(this, "Label8", QString(), 190, 170);
-    Label8->setFont(bold);
-    Label8->setFixedWidth(360);
-
-    RichEdit1 = new QTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(16, 196, 534, 196);
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setStyleSheet(QStringLiteral("QTextEdit { background-color: #ccffcc; }"));
-
-    OKBtn = new QPushButton(Q("Изход"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(241, 404, 85, 30);
-    OKBtn->setAutoDefault(false);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    using enum ControlKind;
+    BuildForm(this,
+              {.name = "ImportDlg", .caption = Q(VersionText) + Q(" Проверка"),
+               .size = {567, 447}, .centredOnOwner = true, .enterAsTab = true},
+              {
+                  Control(Label, "Label4", {16, 12, 0, 0}, "Проверка на данни от работодател")
+                      .Looks(kBold).Into(Label4),
+                  Control(Label, "Label7", {16, 36, 380, 56}).Looks(kLarge | kBold)
+                      .Style("color: navy;").Into(Label7),
+                  Control(Button, "BitBtn1", {420, 40, 130, 40}, "Избор на файл").Tab(0)
+                      .Looks(kDefault).Into(BitBtn1).Clicked([this] { CheckFile(); }),
+                  Control(Progress, "ProgressBar1", {16, 100, 534, 16}).Into(ProgressBar1),
+                  Control(Label, "Label5", {16, 126, 0, 0}, "Избран файл:").Into(Label5),
+                  Control(Label, "Label6", {120, 126, 430, 0}).Into(Label6),
+                  Control(Label, "Label1", {16, 148, 0, 0}, "Брой записи:").Into(Label1),
+                  Control(Label, "Label2", {120, 148, 200, 0}).Into(Label2),
+                  Control(Label, "Label3", {16, 170, 0, 0}, "Резултат от проверката:")
+                      .Into(Label3),
+                  Control(Label, "Label8", {190, 170, 360, 0}).Looks(kBold).Into(Label8),
+                  Control(MessageList, "RichEdit1", {16, 196, 534, 196}).Tab(1)
+                      .Style("QTextEdit { background-color: #ccffcc; }").Into(RichEdit1),
+                  Control(OkButton, "OKBtn", {241, 404, 85, 30}, "Изход").Tab(2)
+                      .Looks(kNoAutoDefault).Into(OKBtn),
+              });
 }
 
 QStringList TImportDlg::Messages() const { return messages_; }
 
 void TImportDlg::showEvent(QShowEvent* event) {
-    if (QWidget* owner = parentWidget())
-        move(owner->window()->geometry().center() - rect().center());
     QDialog::showEvent(event);
     Activate();
 }
@@ -162,18 +123,6 @@ void TImportDlg::CheckFile() {
         Label2->setText(Q(result.RecordCountText()));
         SetVerdict(Q(result.verdict), result.verdictIsError);
     });
-}
-
-bool TImportDlg::eventFilter(QObject* watched, QEvent* event) {
-    // The window sees the keys first: Enter moves on as Tab does.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace rvm::gui
