@@ -40,9 +40,13 @@ std::string FreeFileName(const std::string& stem, const std::string& extension) 
     return name;
 }
 
+Error CannotRename(const std::string& from, const std::string& to) {
+    return Error(Format("Не мога да преименувам файла %s на %s", from, to));
+}
+
 void RenameFileOrThrow(const std::string& from, const std::string& to) {
     if (!RenameFile(from, to))
-        throw Error(Format("Не мога да преименувам файла %s на %s", from, to));
+        throw CannotRename(from, to);
 }
 
 }  // namespace rvm

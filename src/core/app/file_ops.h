@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/error.h"
+
 namespace rvm {
 
 // File operations of the data folder with the semantics of the system the data
@@ -23,7 +25,11 @@ bool DeleteFile(const std::string& path);
 // name of `stem` + "_2" + `extension`, `stem` + "_3" + `extension`, ...
 std::string FreeFileName(const std::string& stem, const std::string& extension);
 
-// Renames or throws "Не мога да преименувам файла %s на %s".
+// The error of a rename that could not be done:
+// "Не мога да преименувам файла %s на %s".
+Error CannotRename(const std::string& from, const std::string& to);
+
+// Renames or throws CannotRename.
 void RenameFileOrThrow(const std::string& from, const std::string& to);
 
 }  // namespace rvm

@@ -88,7 +88,7 @@ void CarryOutRenames(const Journal& journal) {
         if (step.replace) {
             const std::string from = dbf::ResolveFileName(step.from);
             if (std::rename(from.c_str(), dbf::ResolveFileName(step.to).c_str()) != 0)
-                throw Error(Format("Не мога да преименувам файла %s на %s", step.from, step.to));
+                throw CannotRename(step.from, step.to);
         } else {
             RenameFileOrThrow(step.from, step.to);
         }

@@ -12,6 +12,7 @@
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
 #include "core/records/layouts.h"
 #include "core/text/cp1251.h"
@@ -103,7 +104,7 @@ void CreateTable(const AppFolders& folders, const std::string& tableName,
     // The data folder is never made by the program: without it there is
     // nothing to create the table in.
     if (!std::filesystem::is_directory(folders.DataDir(), ec))
-        throw Error(Format("Could not create file %s", path));
+        throw dbf::CouldNotCreate(path);
     dbf::DbfTableCreator creator;
     creator.TargetDataSet = &dataSet;
     creator.DBFType = dbf::DbfTableType::DBaseIV;
@@ -114,7 +115,7 @@ void CreateTable(const AppFolders& folders, const std::string& tableName,
     try {
         created = creator.CreateTable();
     } catch (const Error&) {
-        if (!FileExists(path)) throw Error(Format("Could not create file %s", path));
+        if (!FileExists(path)) throw dbf::CouldNotCreate(path);
         throw;
     }
     if (created) {
@@ -168,7 +169,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
         table.File().Flush();
     } catch (const std::filesystem::filesystem_error&) {
         DeleteFile(temp);
-        throw Error(Format("Could not create file %s", temp));
+        throw dbf::CouldNotCreate(temp);
     } catch (...) {
         DeleteFile(temp);
         throw;

@@ -6,6 +6,7 @@
 #include "core/dbf/expression.h"
 #include "core/dbf/field_codec.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -125,8 +126,7 @@ void DbfTable::Go(std::uint32_t recordNumber) {
 const FieldDef& DbfTable::FieldAt(int fieldNumber) const {
     const auto& fields = file_->Fields();
     if (fieldNumber < 1 || std::size_t(fieldNumber) > fields.size())
-        throw Error(Format("There is no field name %s",
-                           file_->Path() + "->" + std::to_string(fieldNumber)));
+        throw NoSuchField(file_->Path(), std::to_string(fieldNumber));
     return fields[std::size_t(fieldNumber) - 1];
 }
 

@@ -6,6 +6,7 @@
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -149,7 +150,7 @@ bool DbfTableCreator::CreateTable() {
         written = WriteFileAtomically(path, bytes, exists);
     } catch (const Error&) {
     }
-    if (!written) throw Error(Format("Access denied to file %s", path));
+    if (!written) throw AccessDenied(path);
     TargetDataSet->Open();
     return true;
 }

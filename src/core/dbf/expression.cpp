@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/text/cp1251.h"
+#include "core/text/trim.h"
 
 namespace rvm::dbf {
 namespace {
@@ -40,20 +41,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-std::string_view TrimBoth(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return TrimRight(s);
-}
-
 // Parses "12", "-1.5", ".5", "1."; anything unreadable counts as 0, as an
 // empty numeric column does.
 double ParseNumber(std::string_view s) {
-    s = TrimBoth(s);
+    s = Trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);

@@ -6,19 +6,12 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/text/trim.h"
 
 namespace rvm::dbf {
 namespace {
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
 bool IsNumeric(const FieldDef& f) { return f.type == 'N' || f.type == 'F'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
@@ -28,7 +21,7 @@ std::string_view RawField(const char* record, const FieldDef& field) {
 
 std::string FieldString(const char* record, const FieldDef& field) {
     std::string_view v = RawField(record, field);
-    while (!v.empty() && IsTrimmed(v.back())) v.remove_suffix(1);
+    v = TrimRight(v, Blanks::Control);
     if (IsNumeric(field))
         while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     return std::string(v);

@@ -9,8 +9,10 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/dbf/errors.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
+#include "core/text/trim.h"
 
 namespace rvm::dbf {
 namespace {
@@ -66,11 +68,6 @@ std::size_t EntriesPerPage(std::size_t keyLength) {
 
 std::uint64_t PagesFor(std::uint64_t count, std::size_t perPage) {
     return 1 + (count + perPage - 1) / perPage;
-}
-
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // What page 0 holds, checked for sizes that make sense; the texts and the
@@ -164,11 +161,11 @@ void IndexFile::Write(const std::string& path, const IndexDefinition& definition
     PutU32(header + kChecksumOffset, FileChecksum(file));
 
     FilePtr f(std::fopen(path.c_str(), "wb"));
-    if (!f) throw Error(Format("Access denied to file %s", path));
+    if (!f) throw AccessDenied(path);
     if (std::fwrite(file.data(), 1, file.size(), f.get()) != file.size() || std::fflush(f.get()) != 0) {
         const int code = errno;
         const long at = std::ftell(f.get());
-        throw Error(Format("Error %d in Write of file %s at block %d", code, path, at < 0 ? 0L : at));
+        throw WriteFailed(code, path, at < 0 ? 0L : at);
     }
 }
 
@@ -176,8 +173,8 @@ IndexFile IndexFile::Open(const std::string& path) {
     errno = 0;
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) {
-        if (errno == ENOENT || errno == ENOTDIR) throw Error(Format("File %s could not be found", path));
-        throw Error(Format("Access denied to file %s", path));
+        if (errno == ENOENT || errno == ENOTDIR) throw FileNotFound(path);
+        throw AccessDenied(path);
     }
     // The header tells how long the file must be; checking that against the
     // real size first means a damaged header never makes us read or allocate

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/dbf/errors.h"
 #include "core/error.h"
 
 namespace rvm::dbf {
@@ -89,13 +90,13 @@ OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
     if (f.fd_ < 0 && !writable && share == Share::Exclusive)
         f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | O_RDONLY);
     if (f.fd_ < 0) {
-        if (errno == ENOENT) throw Error(Format("File %s could not be found", path));
-        throw Error(Format("Access denied to file %s", path));
+        if (errno == ENOENT) throw FileNotFound(path);
+        throw AccessDenied(path);
     }
     f.RequireRegularFile();
     if (!f.TakeShareLock(share)) {
         f.Close();
-        throw Error(Format("Access denied to file %s", path));
+        throw AccessDenied(path);
     }
     return f;
 }
@@ -106,7 +107,7 @@ void OsFile::RequireRegularFile() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
-        throw Error(Format("Access denied to file %s", path_));
+        throw AccessDenied(path_);
     }
     // Reads and writes of a regular file never block anyway; clear the flag
     // so that nothing depends on it.
@@ -136,11 +137,11 @@ OsFile OsFile::Create(const std::string& path, bool overwrite) {
     // Truncate only once the file is ours: another opener may still hold it.
     int flags = O_CLOEXEC | O_RDWR | O_CREAT | (overwrite ? 0 : O_EXCL);
     f.fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-    if (f.fd_ < 0) throw Error(Format("Access denied to file %s", path));
+    if (f.fd_ < 0) throw AccessDenied(path);
     f.RequireRegularFile();
     if (!SetLock(f.fd_, F_WRLCK, kShareByte)) {
         f.Close();
-        throw Error(Format("Access denied to file %s", path));
+        throw AccessDenied(path);
     }
     if (overwrite) f.Truncate(0);
     return f;
@@ -177,8 +178,8 @@ void OsFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
         if (n < 0 && errno == EINTR) continue;
         int err = n < 0 ? errno : EIO;
         if (++attempts > kIoRetries)
-            throw Error(Format("Error %d in Write of file %s at block %d", err, path_,
-                               offset + std::int64_t(done)));
+            throw WriteFailed(err, path_,
+                               offset + std::int64_t(done));
         std::this_thread::sleep_for(kIoRetryPause);
     }
 }
@@ -192,7 +193,7 @@ std::int64_t OsFile::Size() const {
 
 void OsFile::Truncate(std::int64_t size) {
     if (::ftruncate(fd_, off_t(size)) != 0)
-        throw Error(Format("Error %d in Write of file %s at block %d", errno, path_, size));
+        throw WriteFailed(errno, path_, size);
 }
 
 void OsFile::Sync() {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/dbf/temp_file.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -56,20 +57,20 @@ TableFile::TableFile(const std::string& path, bool shared, bool writable)
 void TableFile::ReadHeader() {
     char head[kHeaderSize];
     if (file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
-        throw Error(Format("Error on Read of file %s", path_));
+        throw ReadFailed(path_);
     Header h = DecodeHeader(head);
     if (!IsAcceptedVersion(h.version) || !PlausibleLengths(h))
-        throw Error(Format("Table Header for %s is invalid", path_));
+        throw HeaderInvalid(path_);
     if (h.encrypted != 0) throw Error(Format("No Password for encrypted file %s", path_));
     std::size_t skip = h.version == 0x30 ? 296 : 33;
     std::size_t count = h.headerLength > skip ? (h.headerLength - skip) / kDescriptorSize : 0;
     std::string bytes(h.headerLength, '\0');
     if (file_.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        throw Error(Format("Error on Read of file %s", path_));
+        throw ReadFailed(path_);
     std::vector<FieldDef> fields;
     if (!DecodeDescriptors(std::string_view(bytes).substr(kHeaderSize), count, h.recordLength,
                            fields))
-        throw Error(Format("Table Header for %s is invalid", path_));
+        throw HeaderInvalid(path_);
     claimedCount_ = h.recordCount;
     h.recordCount = BackedCount(h, file_.Size());
     header_ = h;
@@ -88,32 +89,32 @@ int TableFile::FieldIndex(std::string_view name) const {
 const FieldDef& TableFile::Field(std::string_view name) const {
     int i = FieldIndex(name);
     if (i < 0)
-        throw Error(Format("There is no field name %s", path_ + "->" + std::string(name)));
+        throw NoSuchField(path_, std::string(name));
     return fields_[std::size_t(i)];
 }
 
 void TableFile::RefreshHeader() {
     char head[kHeaderSize];
     if (file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
-        throw Error(Format("Error on Read of file %s", path_));
+        throw ReadFailed(path_);
     Header h = DecodeHeader(head);
     if (h.headerLength != header_.headerLength || h.recordLength != header_.recordLength)
-        throw Error(Format("Table Header for %s is invalid", path_));
+        throw HeaderInvalid(path_);
     claimedCount_ = h.recordCount;
     h.recordCount = BackedCount(h, file_.Size());
     header_ = h;
 }
 
 bool TableFile::ReadRecord(std::uint32_t n, char* record) {
-    if (n < 1) throw Error(Format("Record number %d is not in table %s", n, path_));
+    if (n < 1) throw RecordNotInTable(n, path_);
     if (n > header_.recordCount) {
         RefreshHeader();
         if (n == std::uint64_t(header_.recordCount) + 1) return false;
         if (n > header_.recordCount)
-            throw Error(Format("Record number %d is not in table %s", n, path_));
+            throw RecordNotInTable(n, path_);
     }
     if (file_.ReadAt(RecordOffset(n), record, header_.recordLength) != header_.recordLength)
-        throw Error(Format("Error on Read of file %s", path_));
+        throw ReadFailed(path_);
     return true;
 }
 
@@ -123,7 +124,7 @@ std::uint32_t TableFile::ReadRecords(std::uint32_t first, std::uint32_t count, c
     std::size_t want = std::size_t(count) * header_.recordLength;
     std::size_t got = file_.ReadAt(RecordOffset(first), buffer, want);
     std::uint32_t whole = std::uint32_t(got / header_.recordLength);
-    if (whole == 0 && count > 0) throw Error(Format("Error on Read of file %s", path_));
+    if (whole == 0 && count > 0) throw ReadFailed(path_);
     return whole;
 }
 
@@ -135,7 +136,7 @@ void TableFile::StampHeader(bool fullHeader) {
     Stamp now = Now();
     char head[kHeaderSize];
     if (file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
-        throw Error(Format("Error on Read of file %s", path_));
+        throw ReadFailed(path_);
     Header h = DecodeHeader(head);
     h.updateStamp = now.updateStamp;
     h.userId = 0;
@@ -181,8 +182,8 @@ std::uint32_t TableFile::AppendRecord(const char* record) {
         // see and the next append writes over, so the table is as before.
         // Only a sparse file of some 8 GB or more backs this many records.
         if (header_.recordCount == UINT32_MAX)
-            throw Error(Format("Error %d in Write of file %s at block %d", EFBIG, path_,
-                               RecordOffset(header_.recordCount)));
+            throw WriteFailed(EFBIG, path_,
+                               RecordOffset(header_.recordCount));
         std::uint32_t n = header_.recordCount + 1;
         std::string bytes(record, header_.recordLength);
         bytes[0] = kLiveFlag;
@@ -309,7 +310,7 @@ void TableFile::Pack() {
         temp.Sync();
 
         if (std::rename(tempPath.c_str(), tablePath.c_str()) != 0)
-            throw Error(Format("Access denied to file %s", path_));
+            throw AccessDenied(path_);
     } catch (...) {
         temp.Close();
         fs::remove(tempPath, ec);

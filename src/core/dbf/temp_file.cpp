@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/dbf/os_file.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
 
 namespace rvm::dbf {
@@ -83,7 +84,7 @@ OsFile WriteTemp(const std::string& path, std::string_view bytes, std::string& t
         return file;
     } catch (const Error&) {
         ::unlink(temp.c_str());
-        throw Error(Format("Could not create file %s", path));
+        throw CouldNotCreate(path);
     }
 }
 
@@ -107,7 +108,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
         const bool taken = errno == EEXIST;
         ::unlink(temp.c_str());
         if (taken && !replace) return false;
-        throw Error(Format("Could not create file %s", path));
+        throw CouldNotCreate(path);
     }
     SyncFolderOf(path);
     return true;

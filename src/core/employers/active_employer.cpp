@@ -1,6 +1,7 @@
 #include "core/employers/active_employer.h"
 
 #include "core/employers/settings_file.h"
+#include "core/text/trim.h"
 
 namespace rvm {
 namespace {
@@ -9,12 +10,6 @@ Cp1251 Read(const AppFolders& folders, SettingsKey key) {
     return SettingsFile(SettingsPath(folders)).Get(key);
 }
 
-std::string TrimBlanks(std::string s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
 }  // namespace
 
@@ -50,7 +45,7 @@ Cp1251 SubmitterName(const AppFolders& folders) {
     Cp1251 name = name2.empty()
                       ? ini.Get(settings::Name1) + " " + ini.Get(settings::Name3)
                       : ini.Get(settings::Name1) + " " + name2 + " " + ini.Get(settings::Name3);
-    return TrimBlanks(std::move(name));
+    return Cp1251(Trim(name));
 }
 
 int FileCounter(const AppFolders& folders) {

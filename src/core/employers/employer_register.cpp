@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/base/data_files.h"
 #include "core/records/layouts.h"
+#include "core/text/trim.h"
 
 namespace rvm {
 namespace {
@@ -35,8 +36,7 @@ Cp1251 AsStored(const dbf::DbfTable& table, const char* column, const Cp1251& va
     int n = table.FieldNumber(column);
     if (n == 0) table.GetFieldString(column);  // "There is no field name"
     Cp1251 v = value.substr(0, table.Fields()[std::size_t(n - 1)].width);
-    while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.pop_back();
-    return v;
+    return Cp1251(TrimRight(v, Blanks::Control));
 }
 
 EmployerRow ReadRow(const dbf::DbfTable& table) {
@@ -67,9 +67,7 @@ std::string Quoted(const Cp1251& ono, const Cp1251& onoFlag) {
 
 // A counter text as a number, the way the settings file keeps it.
 int CounterValue(const std::string& text) {
-    std::size_t b = text.find_first_not_of(' ');
-    std::size_t e = text.find_last_not_of(' ');
-    std::string t = b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+    const std::string t(Trim(text));
     bool ok = !t.empty() && t.size() <= 9 &&
               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!ok)

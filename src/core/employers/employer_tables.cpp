@@ -18,7 +18,7 @@ void ParkOne(const AppFolders& folders, const std::string& activeName,
     const std::string parked = folders.DataDir() + parkedName;
     const std::string active = dbf::ResolveFileName(folders.DataDir() + activeName);
     if (!FileExists(active))
-        throw Error(Format("Не мога да преименувам файла %s на %s", active, parked));
+        throw CannotRename(active, parked);
     if (FileExists(parked)) {
         const std::string stem = std::filesystem::path(parked).replace_extension().string();
         steps.push_back({dbf::ResolveFileName(parked), FreeFileName(stem, BackupExtension)});
@@ -31,7 +31,7 @@ void ActivateOne(const AppFolders& folders, const std::string& parkedName,
     const std::string parked = dbf::ResolveFileName(folders.DataDir() + parkedName);
     const std::string active = folders.DataDir() + activeName;
     if (!FileExists(parked))
-        throw Error(Format("Не мога да преименувам файла %s на %s", parked, active));
+        throw CannotRename(parked, active);
     steps.push_back({parked, active});
 }
 

@@ -9,20 +9,17 @@
 
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
+#include "core/text/trim.h"
 
 namespace rvm {
 namespace {
 
 constexpr std::size_t kMaxValueLength = 255;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+// Lines of the settings file end in blanks or tabs.
+std::string_view TrimLine(std::string_view s) { return Trim(s, Blanks::SpaceOrTab); }
 
 std::string AsciiUpper(std::string_view s) {
     std::string out(s);
@@ -36,7 +33,7 @@ std::string AsciiUpper(std::string_view s) {
 std::string_view ValueOf(std::string_view text) {
     std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) return {};
-    std::string_view v = Trim(text.substr(eq + 1));
+    std::string_view v = TrimLine(text.substr(eq + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return v;
@@ -55,7 +52,7 @@ std::optional<std::string> ReadSettingsBytes(const std::string& path) {
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         if (errno == EISDIR || errno == ENXIO) NotAFile(path);
-        throw Error(Format("Access denied to file %s", path));
+        throw dbf::AccessDenied(path);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -72,7 +69,7 @@ std::optional<std::string> ReadSettingsBytes(const std::string& path) {
         }
         if (n < 0 && errno == EINTR) continue;
         ::close(fd);
-        if (n < 0) throw Error(Format("Access denied to file %s", path));
+        if (n < 0) throw dbf::AccessDenied(path);
         return bytes;
     }
 }
@@ -115,14 +112,14 @@ void SettingsFile::Parse() {
             line.end = bytes_.substr(j, endLength);
             i = j + endLength;
         }
-        std::string_view t = Trim(line.text);
+        std::string_view t = TrimLine(line.text);
         std::size_t close = t.find(']');
         if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
             line.kind = Line::Kind::Section;
-            line.name = AsciiUpper(Trim(t.substr(1, close - 1)));
+            line.name = AsciiUpper(TrimLine(t.substr(1, close - 1)));
         } else if (!t.empty()) {
             line.kind = Line::Kind::Key;
-            line.name = AsciiUpper(Trim(t.substr(0, t.find('='))));
+            line.name = AsciiUpper(TrimLine(t.substr(0, t.find('='))));
         }
         lines_.push_back(std::move(line));
     }
@@ -147,7 +144,7 @@ Cp1251 SettingsFile::Get(std::string_view section, std::string_view key) const {
 
 int SettingsFile::GetInt(std::string_view section, std::string_view key) const {
     const Cp1251 value = Get(section, key);
-    std::string_view t = Trim(value);
+    std::string_view t = TrimLine(value);
     bool negative = false;
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
         negative = t.front() == '-';
@@ -181,8 +178,8 @@ void SettingsFile::Set(std::string_view section, std::string_view key, std::stri
             if (line.kind == Line::Kind::Section) break;
             if (line.kind == Line::Kind::Key && line.name == upperKey) {
                 // Keep the key as the file spells it.
-                std::string_view t = Trim(line.text);
-                line.text = std::string(Trim(t.substr(0, t.find('=')))) + "=" + std::string(value);
+                std::string_view t = TrimLine(line.text);
+                line.text = std::string(TrimLine(t.substr(0, t.find('=')))) + "=" + std::string(value);
                 line.end = "\r\n";
                 replaced = true;
                 break;

@@ -13,6 +13,7 @@
 #include "core/dbf/dbf_table.h"
 #include "core/error.h"
 #include "core/xml/safe_xml.h"
+#include "core/text/trim.h"
 
 namespace rvm {
 
@@ -25,12 +26,7 @@ std::string_view Part(std::string_view s, std::size_t from, std::size_t count) {
     return s.substr(from, count);
 }
 
-std::string_view TrimView(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
+std::string_view TrimView(std::string_view s) { return Trim(s, Blanks::Control); }
 
 // A whole number with an optional sign, nothing else.
 bool ParseInteger(std::string_view s, long long& out) {
@@ -92,11 +88,7 @@ Cp1251 FromXml(std::string_view utf8) {
     return Cp1251(text);
 }
 
-std::string TrimTrailingBlanks(std::string_view s) {
-    std::size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ') --e;
-    return std::string(s.substr(0, e));
-}
+std::string TrimTrailingBlanks(std::string_view s) { return std::string(TrimRight(s)); }
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
