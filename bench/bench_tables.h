@@ -92,7 +92,7 @@ inline double Best(int runs, const std::function<void()>& f) {
 // The scan both benchmarks measure: every row of the table with read-ahead,
 // five columns of each; returns the bytes of text read.
 inline std::size_t ScanFiveColumns(const std::string& path) {
-    dbf::DbfTable t(path, true, false);
+    dbf::DbfTable t(path, dbf::TableAccess::Read);
     t.SetReadAhead(true);
     const int cols[] = {t.FieldNumber("F1"), t.FieldNumber("F5"), t.FieldNumber("F7"),
                         t.FieldNumber("F12"), t.FieldNumber("EXPORTED")};

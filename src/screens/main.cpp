@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     // The data-aware controls over the Art. 123 table.
     {
         const rvm::AppFolders& folders = rvm::ProgramFolders();
-        rvm::dbf::DbfTable table(folders.DataDir() + "UTD123_2025.DBF", true, true);
+        rvm::dbf::DbfTable table(folders.DataDir() + "UTD123_2025.DBF", rvm::dbf::TableAccess::ReadWrite);
         const char* people[][3] = {{"7501020018", "0", "ИВАН"}, {"8002034455", "0", "МАРИЯ"},
                                    {"1000000001", "2", "JOHN"}};
         for (const auto& p : people) {

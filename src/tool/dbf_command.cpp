@@ -20,7 +20,7 @@ std::string CsvField(const std::string& utf8) {
 }
 
 int Info(const std::string& path) {
-    dbf::DbfTable table(path, true, false);
+    dbf::DbfTable table(path, dbf::TableAccess::Read);
     const auto& h = table.File().FileHeader();
     std::printf("file: %s\n", path.c_str());
     std::printf("version: 0x%02X\n", h.version);
@@ -43,7 +43,7 @@ int Info(const std::string& path) {
 // One line per record, deleted ones included and marked with '*' in the
 // first column; values trimmed and converted to UTF-8.
 int Dump(const std::string& path) {
-    dbf::DbfTable table(path, true, false);
+    dbf::DbfTable table(path, dbf::TableAccess::Read);
     table.ShowDeleted(true);
     table.SetReadAhead(true);
     table.GotoTop();

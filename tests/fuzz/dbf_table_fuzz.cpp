@@ -46,7 +46,7 @@ void ReadAll(rvm::dbf::DbfTable& table) {
 
 void Work(const std::string& path) {
     {
-        rvm::dbf::DbfTable table(path, false, true);
+        rvm::dbf::DbfTable table(path, rvm::dbf::TableAccess::Exclusive);
         ReadAll(table);
         if (table.Fields().empty()) return;
         const std::string firstColumn(table.Fields().front().name);
@@ -64,7 +64,7 @@ void Work(const std::string& path) {
         table.PackTable();
         ReadAll(table);
     }
-    rvm::dbf::DbfTable again(path, true, false);
+    rvm::dbf::DbfTable again(path, rvm::dbf::TableAccess::Read);
     ReadAll(again);
 }
 

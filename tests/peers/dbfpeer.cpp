@@ -29,7 +29,7 @@ int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     std::string path = argc > 2 ? argv[2] : "";
     if (cmd == "lock-record" && argc == 4) {
-        DbfTable table(path, true, true);
+        DbfTable table(path, TableAccess::ReadWrite);
         table.Go(std::uint32_t(std::atoi(argv[3])));
         table.Edit();
         ReadyAndWait();
@@ -44,12 +44,12 @@ int Run(int argc, char** argv) {
     }
     if (cmd == "open" && argc == 4) {
         std::string mode = argv[3];
-        DbfTable table(path, mode == "shared", true);
+        DbfTable table(path, mode == "shared" ? TableAccess::ReadWrite : TableAccess::Exclusive);
         ReadyAndWait();
         return 0;
     }
     if (cmd == "append" && argc == 5) {
-        DbfTable table(path, true, true);
+        DbfTable table(path, TableAccess::ReadWrite);
         int count = std::atoi(argv[3]);
         std::string tag = argv[4];
         for (int i = 1; i <= count; ++i) {

@@ -79,7 +79,7 @@ void MakeTwoEmployers(const AppFolders& f) {
     Rows(f.DataDir() + Art123TableName, "F6", {"B123"});
     NextFileCounter(f);
     NextFileCounter(f);
-    dbf::DbfTable t(f.DataDir() + Art62TableName, true, true);
+    dbf::DbfTable t(f.DataDir() + Art62TableName, dbf::TableAccess::ReadWrite);
     t.Go(2);
     t.Delete();
 }
@@ -100,7 +100,7 @@ void PrintFolder(const std::string& dir, const std::string& prefix) {
         std::string ext = path.extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
         if (ext == ".dbf") {
-            dbf::DbfTable t(path.string(), true, false);
+            dbf::DbfTable t(path.string(), dbf::TableAccess::Read);
             std::printf("records %u\n", unsigned(t.RecordCount()));
             for (const auto& field : t.Fields()) std::printf("%s;", field.name.c_str());
             std::printf("\n");
@@ -139,7 +139,7 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
         v.phone = "02 123 456";
         SaveParameters(f, ParameterMode::EditActive, v, false, true, nullptr);
     } else if (op == "pack") {
-        dbf::DbfTable t(f.DataDir() + Art62TableName, false, true);
+        dbf::DbfTable t(f.DataDir() + Art62TableName, dbf::TableAccess::Exclusive);
         t.PackTable();
     } else {
         std::fprintf(stderr, "unknown operation %s\n", op.c_str());

@@ -56,8 +56,8 @@ void UpgradeRegister(const AppFolders& folders, const std::string& registerPath)
     if (FileExists(testPath)) DeleteFile(testPath);
     CreateEmployerTable(folders, testName);
     try {
-        dbf::DbfTable old(registerPath, true, false);
-        dbf::DbfTable fresh(testPath, true, true);
+        dbf::DbfTable old(registerPath, dbf::TableAccess::Read);
+        dbf::DbfTable fresh(testPath, dbf::TableAccess::ReadWrite);
         for (old.GotoTop(); !old.Eof(); old.Next()) {
             fresh.Append();
             for (const auto& field : old.Fields())
@@ -153,7 +153,7 @@ RegisterState PrepareEmployerRegister(const AppFolders& folders) {
     }
     const std::string actual = dbf::ResolveFileName(path);
     {
-        dbf::DbfTable table(actual, true, false);
+        dbf::DbfTable table(actual, dbf::TableAccess::Read);
         if (table.FieldNumber("ADDRESS8") != 0) return RegisterState::Current;
     }
     UpgradeRegister(folders, actual);

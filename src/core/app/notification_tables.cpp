@@ -138,7 +138,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
     // before the new table is touched.
     std::vector<std::vector<std::string>> rows;
     {
-        dbf::DbfTable old(oldPath, true, false);
+        dbf::DbfTable old(oldPath, dbf::TableAccess::Read);
         std::vector<int> columns;
         for (const auto& column : map) columns.push_back(RequireColumn(old, column.second));
         for (old.GotoTop(); !old.Eof(); old.Next()) {
@@ -156,7 +156,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
     const std::string temp = dbf::NewTempPathBeside(newPath);
     try {
         std::filesystem::copy_file(dbf::ResolveFileName(newPath), temp);
-        dbf::DbfTable table(temp, false, true);
+        dbf::DbfTable table(temp, dbf::TableAccess::Exclusive);
         for (const auto& column : map) RequireColumn(table, column.first);
         RequireColumn(table, control::FileName);
         for (const auto& values : rows) {

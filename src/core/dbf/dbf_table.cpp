@@ -17,8 +17,10 @@ constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 }  // namespace
 
-DbfTable::DbfTable(const std::string& path, bool shared, bool writable)
-    : file_(std::make_unique<TableFile>(path, shared, writable)) {
+DbfTable::DbfTable(const std::string& path, TableAccess access)
+    : file_(std::make_unique<TableFile>(
+          path, access == TableAccess::Read || access == TableAccess::ReadWrite,
+          access == TableAccess::ReadWrite || access == TableAccess::Exclusive)) {
     buffer_.assign(std::size_t(file_->RecordLength()) + 1, ' ');
     buffer_.back() = kEndOfFile;
     GotoTop();

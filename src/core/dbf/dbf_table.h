@@ -17,11 +17,16 @@ namespace rvm::dbf {
 // Positioning follows the table convention: moving past the last visible
 // record sets Eof and stands on the phantom record count + 1, whose columns
 // read as blanks; moving before the first sets Bof and stays on the first.
+// How a table is opened: shared with other openers, for reading or for
+// reading and writing, or held alone (packing needs that), for reading and
+// writing or for reading only.
+enum class TableAccess { Read, ReadWrite, Exclusive, ExclusiveRead };
+
 class DbfTable {
 public:
     enum class Mode { Browse, Edit, Append };
 
-    DbfTable(const std::string& path, bool shared, bool writable);
+    DbfTable(const std::string& path, TableAccess access);
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;

@@ -30,7 +30,7 @@ int FindPendingDuplicate(const std::string& dataDir, NotificationKind kind,
                          std::string_view searchText) {
     const DuplicateIndexLayout& layout = Layout(kind);
     const std::string indexPath = dataDir + layout.index;
-    DbfTable table(ResolveFileName(dataDir + layout.table), true, false);
+    DbfTable table(ResolveFileName(dataDir + layout.table), TableAccess::Read);
     if (layout.removeOldIndex) {
         std::error_code ec;
         std::filesystem::remove(indexPath, ec);

@@ -214,7 +214,7 @@ bool CheckEmployerParametersSilent(const AppFolders& folders, bool* olderRegiste
     // error the caller shows, not a sign of missing parameters.
     bool older = false;
     {
-        dbf::DbfTable table(folders.DataDir() + EmployerTableName, true, false);
+        dbf::DbfTable table(folders.DataDir() + EmployerTableName, dbf::TableAccess::Read);
         older = table.FieldNumber("BOSSNAME") == 0;
     }
     if (older) {

@@ -83,7 +83,7 @@ std::string EmployerRegisterPath(const AppFolders& folders) {
 }
 
 std::vector<EmployerRow> ListEmployers(const AppFolders& folders) {
-    dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
+    dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::Read);
     std::vector<EmployerRow> rows;
     for (table.GotoTop(); !table.Eof(); table.Next()) rows.push_back(ReadRow(table));
     return rows;
@@ -91,20 +91,20 @@ std::vector<EmployerRow> ListEmployers(const AppFolders& folders) {
 
 std::optional<EmployerRow> FindEmployer(const AppFolders& folders, const Cp1251& ono,
                                         const Cp1251& onoFlag) {
-    dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
+    dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::Read);
     if (!Seek(table, ono, onoFlag)) return std::nullopt;
     return ReadRow(table);
 }
 
 bool DeleteEmployer(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag) {
-    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::ReadWrite);
     if (!Seek(table, ono, onoFlag)) return false;
     table.Delete();
     return true;
 }
 
 void WriteEmployer(const AppFolders& folders, const EmployerRow& row) {
-    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::ReadWrite);
     if (Seek(table, row.ono, row.onoflag))
         table.Edit();
     else
@@ -124,7 +124,7 @@ void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const 
 void StoreCounterTextToRegister(const AppFolders& folders, const Cp1251& ono,
                                 const Cp1251& onoFlag, const std::string& counter,
                                 const MessageSink& sink) {
-    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::ReadWrite);
     if (!HasLiveRows(table)) return;
     if (!Seek(table, ono, onoFlag)) {
         Tell(sink, {"Грешка",
@@ -141,7 +141,7 @@ std::optional<int> RegisterCounter(const AppFolders& folders, const Cp1251& ono,
                                    const Cp1251& onoFlag, const MessageSink& sink) {
     std::string intcnt;
     {
-        dbf::DbfTable table(EmployerRegisterPath(folders), true, false);
+        dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::Read);
         if (!Seek(table, ono, onoFlag)) {
             Tell(sink, {"Грешка",
                         "Не мога да открия в Firms.dbf избраната фирма ?!" + Quoted(ono, onoFlag),
@@ -161,7 +161,7 @@ void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
 
 void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
                    const std::string& value, const MessageSink& sink) {
-    dbf::DbfTable table(EmployerRegisterPath(folders), true, true);
+    dbf::DbfTable table(EmployerRegisterPath(folders), dbf::TableAccess::ReadWrite);
     if (!HasLiveRows(table)) return;
     if (!Seek(table, ono, onoFlag)) {
         Tell(sink, {"Rc", "in Config.SetFirmsMaxNo, not found " + Cp1251ToUtf8(ono),
@@ -175,7 +175,7 @@ void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& o
 
 std::string LastExportedId(const AppFolders& folders, const std::string& tableName,
                            const std::string& column) {
-    dbf::DbfTable table(folders.DataDir() + tableName + ".DBF", true, false);
+    dbf::DbfTable table(folders.DataDir() + tableName + ".DBF", dbf::TableAccess::Read);
     table.GotoBottom();
     if (table.Eof()) return "00000";
     for (;;) {

@@ -162,7 +162,7 @@ void TForm1::PlaceCursorAt(QToolButton* button) {
 
 void TForm1::PackTable(const std::string& tableName) {
     Guarded(this, [&] {
-        dbf::DbfTable table(ProgramFolders().DataDir() + tableName, false, true);
+        dbf::DbfTable table(ProgramFolders().DataDir() + tableName, dbf::TableAccess::Exclusive);
         table.PackTable();
     });
 }

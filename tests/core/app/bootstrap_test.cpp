@@ -56,7 +56,7 @@ TEST(Bootstrap, FirstStartCreatesTheThreeEmptyTablesAndShowsNothing) {
         unsigned recordLength;
     } tables[] = {{"firms.dbf", 20, 681}, {"UTD62_2025.DBF", 53, 1794}, {"UTD123_2025.DBF", 22, 853}};
     for (const auto& t : tables) {
-        dbf::DbfTable table(p.Data(t.name), true, false);
+        dbf::DbfTable table(p.Data(t.name), dbf::TableAccess::Read);
         EXPECT_EQ(table.Fields().size(), t.columns) << t.name;
         EXPECT_EQ(table.File().RecordLength(), t.recordLength) << t.name;
         EXPECT_EQ(table.RecordCount(), 0u) << t.name;
@@ -132,7 +132,7 @@ TEST(Bootstrap, OldRegisterIsUpgradedKeepingItsLiveRows) {
     test::AddRow(p.Data("firms.dbf"), {{"ONAME", "Трета"}, {"ONO", "7501020018"}, {"ONOFLAG", "0"},
                                        {"ADDRESS", "само адрес"}});
     {
-        dbf::DbfTable t(p.Data("firms.dbf"), true, true);
+        dbf::DbfTable t(p.Data("firms.dbf"), dbf::TableAccess::ReadWrite);
         t.Go(2);
         t.Delete();
     }
@@ -142,7 +142,7 @@ TEST(Bootstrap, OldRegisterIsUpgradedKeepingItsLiveRows) {
 
     EXPECT_EQ(ReadFileBytes(p.Data("firms.bak")), old);
     EXPECT_FALSE(p.HasData("firms_test.DBF"));
-    dbf::DbfTable t(p.Data("firms.dbf"), true, false);
+    dbf::DbfTable t(p.Data("firms.dbf"), dbf::TableAccess::Read);
     EXPECT_EQ(t.Fields().size(), 20u);
     EXPECT_EQ(ColumnOf(p.Data("firms.dbf"), "ONAME"), (std::vector<std::string>{"Първа", "Трета"}));
     EXPECT_EQ(ColumnOf(p.Data("firms.dbf"), "INTCNT"), (std::vector<std::string>{"00003", ""}));
@@ -202,7 +202,7 @@ TEST(Bootstrap, Art62TableOf2017IsCarriedOverOnceWithOneMessage) {
     EXPECT_EQ(ColumnOf(t, "F1"), (std::vector<std::string>{"01", "01", "", "", ""}));
     EXPECT_EQ(ColumnOf(t, "Exported"), (std::vector<std::string>{"", "", "1", "", "1"}));
     // Every mapped column of one carried row.
-    dbf::DbfTable table(t, true, false);
+    dbf::DbfTable table(t, dbf::TableAccess::Read);
     table.Go(3);
     const std::pair<const char*, const char*> expected[] = {
         {"F2", "0"},          {"F3", "1"},           {"F4", "123456786"},   {"F4A", "1"},
@@ -242,7 +242,7 @@ TEST(Bootstrap, Art123TableOf2017IsCarriedOverWithItsMapping) {
     Messages messages;
     RunBootstrap(p.folders, messages.Sink());
 
-    dbf::DbfTable table(p.Data("UTD123_2025.DBF"), true, false);
+    dbf::DbfTable table(p.Data("UTD123_2025.DBF"), dbf::TableAccess::Read);
     ASSERT_FALSE(table.Eof());
     const std::pair<const char*, const char*> expected[] = {
         {"F1", ""},          {"F2", "0"},        {"F3", "7"},          {"F4", "111111110"},
@@ -444,9 +444,9 @@ TEST(Bootstrap, StartClearsWhatKilledRunsOfOlderVersionsLeft) {
               (std::vector<std::string>{"UTD123_2025.DBF", "UTD62_2025.DBF", "firms.dbf",
                                         "notes.tmp"}));
     EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"data"}));
-    EXPECT_EQ(dbf::DbfTable(p.Data("UTD62_2025.DBF"), true, false).Fields().size(),
+    EXPECT_EQ(dbf::DbfTable(p.Data("UTD62_2025.DBF"), dbf::TableAccess::Read).Fields().size(),
               Art62FieldSpecs().size());
-    EXPECT_EQ(dbf::DbfTable(p.Data("firms.dbf"), true, false).Fields().size(), 20u);
+    EXPECT_EQ(dbf::DbfTable(p.Data("firms.dbf"), dbf::TableAccess::Read).Fields().size(), 20u);
 }
 
 TEST(Bootstrap, ATemporaryFileHeldByARunningProgramIsLeftAlone) {

@@ -51,7 +51,7 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 // Appends a row; values are UTF-8 and stored as Windows-1251.
 inline void AddRow(const std::string& path, const Values& values) {
-    dbf::DbfTable t(path, true, true);
+    dbf::DbfTable t(path, dbf::TableAccess::ReadWrite);
     t.Append();
     for (const auto& [column, value] : values) t.PutFieldString(column, Utf8ToCp1251(value));
     t.Post();
@@ -59,7 +59,7 @@ inline void AddRow(const std::string& path, const Values& values) {
 
 // One column of every live row, in file order, as UTF-8.
 inline std::vector<std::string> ColumnOf(const std::string& path, const std::string& column) {
-    dbf::DbfTable t(path, true, false);
+    dbf::DbfTable t(path, dbf::TableAccess::Read);
     std::vector<std::string> out;
     for (t.GotoTop(); !t.Eof(); t.Next()) out.push_back(Cp1251ToUtf8(t.GetFieldString(column)));
     return out;

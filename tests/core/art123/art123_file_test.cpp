@@ -35,7 +35,7 @@ std::string WriteFile(const test::TempDir& dir) {
     const std::string table = dir.File("UTD123_2025.DBF");
     test::CreateTable(table, Art123FieldSpecs());
     for (const Row& row : TableRows()) test::AppendRow(table, row);
-    dbf::DbfTable t(table, true, false);
+    dbf::DbfTable t(table, dbf::TableAccess::Read);
     Art123Document doc(t.GetFieldString("F4"), t.GetFieldString("F5"));
     std::string employer = TrimmedText(t.GetFieldString("F5"));
     for (; !t.Eof(); t.Next())

@@ -50,7 +50,7 @@ std::string WriteFile(const test::TempDir& dir) {
     test::CreateTable(table, Art62FieldSpecs());
     for (const Row& row : TableRows()) test::AppendRow(table, row);
     Art62Document doc(" 121759222 ");
-    dbf::DbfTable t(table, true, false);
+    dbf::DbfTable t(table, dbf::TableAccess::Read);
     for (t.GotoTop(); !t.Eof(); t.Next())
         if (IsArt62Exportable(t.GetFieldRaw("EXPORTED"), t.GetFieldString("F1"))) doc.AddRow(t);
     EXPECT_EQ(doc.RowCount(), 3u);

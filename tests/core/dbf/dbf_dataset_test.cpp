@@ -359,7 +359,7 @@ TEST_F(DataSetTest, EachActionTellsWhatAViewMustRedo) {
              ds.Close();
          },
          [&](DbfDataSet& ds) {
-             DbfTable(path, false, true).PackTable();
+             DbfTable(path, TableAccess::Exclusive).PackTable();
              ds.Open();
          },
          {"S", "D"}},

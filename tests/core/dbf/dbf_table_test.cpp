@@ -29,7 +29,7 @@ protected:
     void SetUp() override { CreateTable(path_, {"NAME;C;10;0", "CODE;C;5;0", "NOTE;C;20;0"}); }
 
     void AddRows(std::initializer_list<const char*> names) {
-        DbfTable t(path_, true, true);
+        DbfTable t(path_, TableAccess::ReadWrite);
         for (const char* name : names) {
             t.Append();
             t.PutFieldString("NAME", name);
@@ -63,7 +63,7 @@ TEST_F(DbfTableTest, DeleteThenPack) {
     AddRows({"one", "two", "three"});
     std::size_t headerLength;
     {
-        DbfTable t(path_, true, true);
+        DbfTable t(path_, TableAccess::ReadWrite);
         t.Go(2);
         t.Delete();
         std::string bytes = ReadFileBytes(path_);
@@ -75,7 +75,7 @@ TEST_F(DbfTableTest, DeleteThenPack) {
         EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two", "three"}));
     }
     {
-        DbfTable t(path_, false, true);
+        DbfTable t(path_, TableAccess::Exclusive);
         t.PackTable();
         EXPECT_EQ(t.RecordCount(), 2u);
         EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "three"}));
@@ -93,7 +93,7 @@ TEST_F(DbfTableTest, DeleteThenPack) {
 TEST_F(DbfTableTest, PackNeedsTheTableWithoutSharing) {
     AddRows({"one"});
     std::string before = ReadFileBytes(path_);
-    DbfTable t(path_, true, true);
+    DbfTable t(path_, TableAccess::ReadWrite);
     t.Delete();
     std::string marked = ReadFileBytes(path_);
     EXPECT_EQ(ErrorOf([&] { t.PackTable(); }),
@@ -102,7 +102,7 @@ TEST_F(DbfTableTest, PackNeedsTheTableWithoutSharing) {
 }
 
 TEST_F(DbfTableTest, RawAndStringReadsAndCutOnWrite) {
-    DbfTable t(path_, true, true);
+    DbfTable t(path_, TableAccess::ReadWrite);
     t.Append();
     t.PutFieldString("name", "abc");
     t.PutFieldString("Code", "123456789012");
@@ -118,7 +118,7 @@ TEST_F(DbfTableTest, RawAndStringReadsAndCutOnWrite) {
 }
 
 TEST_F(DbfTableTest, EditOnAnEmptyTableAppends) {
-    DbfTable t(path_, true, true);
+    DbfTable t(path_, TableAccess::ReadWrite);
     ASSERT_TRUE(t.Eof());
     t.Edit();
     EXPECT_EQ(t.CurrentMode(), DbfTable::Mode::Append);
@@ -133,14 +133,14 @@ TEST_F(DbfTableTest, EditOnAnEmptyTableAppends) {
 
 TEST_F(DbfTableTest, ReadOnlyTableRefusesChanges) {
     AddRows({"one"});
-    DbfTable t(path_, true, false);
+    DbfTable t(path_, TableAccess::Read);
     EXPECT_EQ(ErrorOf([&] { t.Edit(); }), "Cannot modify a read-only dataset");
     EXPECT_EQ(ErrorOf([&] { t.Append(); }), "Cannot modify a read-only dataset");
 }
 
 TEST_F(DbfTableTest, NavigationFlags) {
     AddRows({"one", "two", "three"});
-    DbfTable t(path_, true, true);
+    DbfTable t(path_, TableAccess::ReadWrite);
     t.Go(2);
     t.Delete();
     t.GotoTop();
@@ -165,7 +165,7 @@ TEST_F(DbfTableTest, NavigationFlags) {
 }
 
 TEST_F(DbfTableTest, SearchFieldFindsContainedText) {
-    DbfTable t(path_, true, true);
+    DbfTable t(path_, TableAccess::ReadWrite);
     for (const char* code : {"99999", "01234"}) {
         t.Append();
         t.PutFieldString("CODE", code);
@@ -215,7 +215,7 @@ TEST_F(DbfTableTest, ReadAheadScanSeesWhatAPlainScanSees) {
     PutLe32(bytes.data() + 4, rows);
     WriteFileBytes(path_, bytes);
 
-    DbfTable plain(path_, true, false), ahead(path_, true, false);
+    DbfTable plain(path_, TableAccess::Read), ahead(path_, TableAccess::Read);
     ahead.SetReadAhead(true);
     plain.GotoTop();
     ahead.GotoTop();
@@ -234,12 +234,12 @@ TEST_F(DbfTableTest, AcceptedAndRefusedVersionBytes) {
     for (int v : {0x03, 0x04, 0x83, 0x8B, 0xF5}) {
         bytes[0] = char(v);
         WriteFileBytes(path_, bytes);
-        EXPECT_NO_THROW(DbfTable(path_, true, false)) << v;
+        EXPECT_NO_THROW(DbfTable(path_, TableAccess::Read)) << v;
     }
     for (int v : {0x00, 0x02, 0x05, 0xFF}) {
         bytes[0] = char(v);
         WriteFileBytes(path_, bytes);
-        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }),
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, TableAccess::Read); }),
                   "Table Header for " + path_ + " is invalid")
             << v;
     }
@@ -279,17 +279,17 @@ TEST_F(DbfTableTest, DamagedFilesGiveTheirErrors) {
     };
     for (const auto& c : cases) {
         WriteFileBytes(path_, c.bytes);
-        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }), c.error) << c.what;
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, TableAccess::Read); }), c.error) << c.what;
     }
 
     // A count beyond the file opens with the records the file holds.
     WriteFileBytes(path_, bigCount);
-    DbfTable t(path_, true, false);
+    DbfTable t(path_, TableAccess::Read);
     EXPECT_EQ(t.RecordCount(), 2u);
     EXPECT_EQ(t.File().ClaimedRecordCount(), 10000u);
     EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two"}));
 
-    EXPECT_EQ(ErrorOf([&] { DbfTable(dir_.File("none.dbf"), true, false); }),
+    EXPECT_EQ(ErrorOf([&] { DbfTable(dir_.File("none.dbf"), TableAccess::Read); }),
               "File " + dir_.File("none.dbf") + " could not be found");
 }
 
@@ -308,7 +308,7 @@ TEST_F(DbfTableTest, CountBeyondTheFileIsJudgedByItsSize) {
         // without the end mark too: the size alone decides
         WriteFileBytes(path_, claimed == 2u ? bytes.substr(0, bytes.size() - 1) : bytes);
         {
-            DbfTable t(path_, true, true);
+            DbfTable t(path_, TableAccess::ReadWrite);
             EXPECT_EQ(t.RecordCount(), 1u);
             EXPECT_EQ(t.File().ClaimedRecordCount(), claimed);
             EXPECT_EQ(Names(t), (std::vector<std::string>{"one"}));
@@ -344,7 +344,7 @@ TEST_F(DbfTableTest, CountBeyondTheFileIsJudgedByItsSize) {
                   0)
             << out;
         EXPECT_EQ(out, "['one', 'two']\n");
-        DbfTable t(path_, true, false);
+        DbfTable t(path_, TableAccess::Read);
         EXPECT_EQ(t.File().ClaimedRecordCount(), 2u);
         EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two"}));
     }
@@ -358,13 +358,10 @@ TEST_F(DbfTableTest, NonRegularFilesAreRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(folder);
     for (const std::string& path : {fifo, folder}) {
-        for (bool shared : {true, false}) {
-            for (bool writable : {true, false}) {
-                SCOPED_TRACE(path + (shared ? " shared" : " exclusive") +
-                             (writable ? " writable" : " read-only"));
-                EXPECT_EQ(ErrorOf([&] { DbfTable(path, shared, writable); }),
-                          "Access denied to file " + path);
-            }
+        for (TableAccess access : {TableAccess::Read, TableAccess::ReadWrite,
+                                   TableAccess::Exclusive, TableAccess::ExclusiveRead}) {
+            SCOPED_TRACE(path + " " + std::to_string(int(access)));
+            EXPECT_EQ(ErrorOf([&] { DbfTable(path, access); }), "Access denied to file " + path);
         }
         DbfDataSet ds;
         ds.SetDatabaseName(dir_.Path().string());
@@ -377,7 +374,7 @@ TEST_F(DbfTableTest, NonRegularFilesAreRefusedWithoutBlocking) {
 TEST_F(DbfTableTest, FileNameCaseIsForgiven) {
     AddRows({"one"});
     std::filesystem::rename(path_, dir_.File("UPPER.DBF"));
-    DbfTable t(dir_.File("upper.dbf"), true, false);
+    DbfTable t(dir_.File("upper.dbf"), TableAccess::Read);
     EXPECT_EQ(t.GetFieldString("NAME"), "one");
 }
 

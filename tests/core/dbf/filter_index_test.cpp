@@ -21,7 +21,7 @@ using test::TempDir;
 using Row = std::vector<std::pair<const char*, std::string>>;
 
 void AddRows(const std::string& path, const std::vector<Row>& rows) {
-    DbfTable t(path, true, true);
+    DbfTable t(path, TableAccess::ReadWrite);
     for (const auto& row : rows) {
         t.Append();
         for (const auto& [column, value] : row) t.PutFieldString(column, value);
@@ -153,7 +153,7 @@ TEST_F(DuplicateIndexTest, Art62KeysAndPendingRows) {
                                              Art62("7502020000", "7"),
                                          });
     {
-        DbfTable t(dir_.File("UTD62_2025.DBF"), true, true);
+        DbfTable t(dir_.File("UTD62_2025.DBF"), TableAccess::ReadWrite);
         t.Go(5);
         t.Delete();
     }
@@ -188,7 +188,7 @@ TEST_F(DuplicateIndexTest, Art123EarlierAndLaterRows) {
 TEST_F(DuplicateIndexTest, IndexOperationsAndTheirErrors) {
     const std::string table = dir_.File("UTD123_2025.DBF");
     AddRows(table, {{{"F6", "1"}}, {{"F6", "2"}}});
-    DbfTable t(table, true, false);
+    DbfTable t(table, TableAccess::Read);
     EXPECT_EQ(ErrorOf([&] { t.CreateIndex("x.ntx", "x", "", "f6+nosuch"); }),
               "There is no function for nosuch");
     EXPECT_EQ(ErrorOf([&] { t.CreateIndex("x.ntx", "x", "f6", "f6"); }),
@@ -214,7 +214,7 @@ TEST_F(DuplicateIndexTest, IndexOperationsAndTheirErrors) {
 TEST_F(DuplicateIndexTest, AnAttachedIndexFollowsAppends) {
     const std::string table = dir_.File("UTD123_2025.DBF");
     AddRows(table, {{{"F6", "1"}}});
-    DbfTable t(table, true, true);
+    DbfTable t(table, TableAccess::ReadWrite);
     t.CreateIndex("k.ntx", "k", "exported<>'1'", "f6");
     t.OpenIndex("k.ntx", "k");
     t.Append();

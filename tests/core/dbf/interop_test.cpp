@@ -19,7 +19,7 @@ TEST(Interop, DbfreadReadsOurTable) {
     std::string path = dir.File("UTD123_2025.DBF");
     test::CreateTable(path, Art123FieldSpecs());
     {
-        DbfTable t(path, true, true);
+        DbfTable t(path, TableAccess::ReadWrite);
         const char* rows[][3] = {{"8001010000", "Иван", "68134"},
                                  {"7502029999", "Мария-Елена", "00151"},
                                  {"6603038888", "gone", ""}};
@@ -69,7 +69,7 @@ TEST(Interop, WeReadATableWrittenByAnotherProgram) {
         out);
     ASSERT_EQ(rc, 0) << out;
 
-    DbfTable t(path, true, false);
+    DbfTable t(path, TableAccess::Read);
     ASSERT_EQ(t.Fields().size(), 3u);
     EXPECT_EQ(t.Fields()[2].type, 'N');
     EXPECT_EQ(t.Fields()[2].decimals, 2u);
@@ -84,7 +84,7 @@ TEST(Interop, WeReadATableWrittenByAnotherProgram) {
 
     // And it still reads what we wrote into it.
     {
-        DbfTable w(path, true, true);
+        DbfTable w(path, TableAccess::ReadWrite);
         w.Append();
         w.PutFieldString("NAME", Utf8ToCp1251("Ново"));
         w.PutFieldString("AMOUNT", "7.5");

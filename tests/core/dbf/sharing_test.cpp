@@ -30,7 +30,7 @@ class SharingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateTable(path_, Art62FieldSpecs());
-        DbfTable t(path_, true, true);
+        DbfTable t(path_, TableAccess::ReadWrite);
         for (int i = 0; i < 3; ++i) {
             t.Append();
             t.PutFieldString("F7", "row" + std::to_string(i + 1));
@@ -45,20 +45,20 @@ protected:
 
 TEST_F(SharingTest, ExclusiveAndSharedOpenersExcludeEachOtherInOneProcess) {
     {
-        DbfTable shared(path_, true, false);
-        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, false, true); }), denied_);
-        DbfTable another(path_, true, true);  // shared openers live together
+        DbfTable shared(path_, TableAccess::Read);
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, TableAccess::Exclusive); }), denied_);
+        DbfTable another(path_, TableAccess::ReadWrite);  // shared openers live together
     }
     {
-        DbfTable exclusive(path_, false, true);
-        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }), denied_);
-        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, false, false); }), denied_);
+        DbfTable exclusive(path_, TableAccess::Exclusive);
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, TableAccess::Read); }), denied_);
+        EXPECT_EQ(ErrorOf([&] { DbfTable(path_, TableAccess::ExclusiveRead); }), denied_);
         DbfDataSet ds;
         ds.SetDatabaseName(dir_.Path().string());
         ds.SetTableName("UTD62_2025.DBF");
         EXPECT_EQ(ErrorOf([&] { ds.Open(); }), denied_);
     }
-    DbfTable again(path_, false, true);  // free once the others are gone
+    DbfTable again(path_, TableAccess::Exclusive);  // free once the others are gone
 }
 
 TEST_F(SharingTest, ExclusiveOpeningFailsWhileAnotherProcessHoldsTheTable) {
@@ -66,17 +66,17 @@ TEST_F(SharingTest, ExclusiveOpeningFailsWhileAnotherProcessHoldsTheTable) {
         Peer peer({RVM_PEER, "open", path_, mode});
         ASSERT_EQ(peer.ReadLine(), "ready") << mode;
         EXPECT_EQ(ErrorOf([&] {
-                      DbfTable t(path_, false, true);
+                      DbfTable t(path_, TableAccess::Exclusive);
                       t.PackTable();
                   }),
                   denied_)
             << mode;
         if (std::string(mode) == "exclusive") {
-            EXPECT_EQ(ErrorOf([&] { DbfTable(path_, true, false); }), denied_);
+            EXPECT_EQ(ErrorOf([&] { DbfTable(path_, TableAccess::Read); }), denied_);
         }
         EXPECT_EQ(peer.Finish(), 0);
     }
-    DbfTable t(path_, false, true);
+    DbfTable t(path_, TableAccess::Exclusive);
     t.PackTable();
 }
 
@@ -107,7 +107,7 @@ TEST_F(SharingTest, RecordLockedByAnotherProcess) {
 TEST_F(SharingTest, AppendWaitsForTheAppendLockThenGivesUp) {
     Peer peer({RVM_PEER, "lock-append", path_});
     ASSERT_EQ(peer.ReadLine(), "ready");
-    DbfTable t(path_, true, true);
+    DbfTable t(path_, TableAccess::ReadWrite);
     t.Append();
     t.PutFieldString("F7", "late");
     auto start = std::chrono::steady_clock::now();
@@ -131,7 +131,7 @@ TEST_F(SharingTest, TwoProcessesAppendingTogetherLoseNothing) {
     a.join();
     b.join();
 
-    DbfTable t(both, true, false);
+    DbfTable t(both, TableAccess::Read);
     EXPECT_EQ(t.RecordCount(), 2000u);
     std::set<std::string> values;
     for (t.GotoTop(); !t.Eof(); t.Next()) {

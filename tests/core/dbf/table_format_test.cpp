@@ -68,14 +68,14 @@ TEST(TableFormat, LayoutsOfTheThreeTables) {
     for (const auto& c : cases) {
         std::string path = dir.File("t" + std::to_string(i++) + ".dbf");
         CreateTable(path, c.specs);
-        DbfTable table(path, true, false);
+        DbfTable table(path, TableAccess::Read);
         EXPECT_EQ(table.Fields().size(), c.columns);
         EXPECT_EQ(table.File().HeaderLength(), c.headerLength);
         EXPECT_EQ(table.File().RecordLength(), c.recordLength);
         for (const auto& f : table.Fields()) EXPECT_EQ(f.name, UpperCp1251(f.name));
     }
     // Code names columns in any case.
-    DbfTable art62(dir.File("t1.dbf"), true, false);
+    DbfTable art62(dir.File("t1.dbf"), TableAccess::Read);
     EXPECT_EQ(art62.FieldNumber("ErrFlag"), 47);
     EXPECT_EQ(art62.FieldNumber("exported"), 51);
     EXPECT_EQ(art62.FieldNumber("Filename"), 53);
@@ -179,11 +179,11 @@ TEST(TableFormat, CreatorRules) {
     creator.CreateFields = {"B;C;4;0"};
     EXPECT_FALSE(creator.CreateTable());
     EXPECT_EQ(asked, "Table exists.  Do you want to overwrite?");
-    EXPECT_EQ(DbfTable(dir.File("new.DBF"), true, false).Fields()[0].name, "A");
+    EXPECT_EQ(DbfTable(dir.File("new.DBF"), TableAccess::Read).Fields()[0].name, "A");
     creator.AutoOverwrite = true;
     EXPECT_TRUE(creator.CreateTable());
     ds.Close();
-    EXPECT_EQ(DbfTable(dir.File("new.DBF"), true, false).Fields()[0].name, "B");
+    EXPECT_EQ(DbfTable(dir.File("new.DBF"), TableAccess::Read).Fields()[0].name, "B");
 }
 
 }  // namespace

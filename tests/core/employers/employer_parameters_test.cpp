@@ -124,7 +124,7 @@ TEST(CheckEmployerParameters, SilentCheckReadsTheSettingsAndKnowsAnOlderRegister
 
     // A register that cannot be read is an error, not an older register.
     {
-        dbf::DbfTable held(p.Data("firms.dbf"), false, true);
+        dbf::DbfTable held(p.Data("firms.dbf"), dbf::TableAccess::Exclusive);
         older = false;
         EXPECT_THROW(CheckEmployerParametersSilent(p.folders, &older), Error);
         EXPECT_FALSE(older);

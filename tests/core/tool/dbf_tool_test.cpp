@@ -26,7 +26,7 @@ TEST(DbfTool, InfoAndDump) {
     std::string path = dir.File("t.dbf");
     test::CreateTable(path, {"NAME;C;12;0", "NOTE;C;8;0"});
     {
-        dbf::DbfTable t(path, true, true);
+        dbf::DbfTable t(path, dbf::TableAccess::ReadWrite);
         for (auto [name, note] : {std::pair{"Иван", "a,b"}, {"gone", ""}, {"Ана \"Ти\"", "x"}}) {
             t.Append();
             t.PutFieldString("NAME", Utf8ToCp1251(name));
@@ -63,7 +63,7 @@ TEST(DbfTool, InfoOnDamagedAndNonRegularFiles) {
     std::string path = dir.File("t.dbf");
     test::CreateTable(path, {"NAME;C;12;0"});
     {
-        dbf::DbfTable t(path, true, true);
+        dbf::DbfTable t(path, dbf::TableAccess::ReadWrite);
         t.Append();
         t.PutFieldString("NAME", "one");
         t.Post();

@@ -25,7 +25,7 @@ using Row = std::vector<std::pair<std::string, std::string>>;
 
 // Appends a row; values are UTF-8 and stored as Windows-1251.
 inline void AppendRow(const std::string& table, const Row& row) {
-    dbf::DbfTable t(table, true, true);
+    dbf::DbfTable t(table, dbf::TableAccess::ReadWrite);
     t.Append();
     for (const auto& [column, value] : row) t.PutFieldString(column, Utf8ToCp1251(value));
     t.Post();
