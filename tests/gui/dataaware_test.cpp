@@ -162,6 +162,7 @@ private slots:
     void refusedEditDropsTheKey() {
         Table table({"1"});
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the refusal is shown
         table.ds.BeforeEdit = [](DbfDataSet&) { throw rvm::Error("refused"); };
         DbEdit name;
         name.Bind(&table.source, QStringLiteral("F8"));

@@ -55,11 +55,12 @@ struct Check {
     bool chooseEnabled = true;
 };
 
+// An empty `file`: the user cancels the choice.
 Check RunCheck(const QString& file, ScriptedPrompter& prompter) {
     TDataTypeDlg chooser;
     TImportDlg dialog(&chooser);
     Check result;
-    if (!file.isEmpty()) prompter.files = {file};
+    prompter.files = {file};
     OnceVisible(&dialog, [&] {
         dialog.BitBtn1->click();
         result = {dialog.Messages(), dialog.RichEdit1->toPlainText(), dialog.Label2->text(),
@@ -162,6 +163,7 @@ private slots:
     void cancelledFileChoice() {
         GuiProgramFolder folder;
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
         const Check check = RunCheck(QString(), prompter);
         const auto messages = prompter.Messages();
         QCOMPARE(messages.size(), std::size_t(1));

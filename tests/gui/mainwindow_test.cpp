@@ -112,6 +112,7 @@ private slots:
     void incompleteParametersDisableEntry() {
         GuiProgramFolder folder;
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
         TForm1 window;
         window.show();
         const auto messages = prompter.Messages();
@@ -136,6 +137,7 @@ private slots:
                      "F15;C;70;0", "ERRFLAG;C;1;0", "ERRLINE;C;5;0", "ERRCODES;C;50;0",
                      "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0"});
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok, Answer::Ok};
         QList<int> cursors;
         prompter.onPrompt = [&](const Prompted&) { cursors << OverrideCursorShape(); };
         TForm1 window;
@@ -157,6 +159,7 @@ private slots:
         bad.write("this is not a table");
         bad.close();
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
         TForm1 window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -235,7 +238,9 @@ private slots:
         QVERIFY(window.DataTypeDlg->RadioButton1->isChecked());
 
         Choose(window, false, true);
+        prompter.answers = {Answer::Ok};
         window.BitBtn3->click();  // no entry window yet: the user is told so
+        QCOMPARE(prompter.Messages().back().caption, QString::fromUtf8("Информация"));
 
         bool modeWhileOpen = false;
         QString kindShown;
@@ -259,6 +264,7 @@ private slots:
         GuiProgramFolder folder;
         folder.WriteSettingsWithName(QString());
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the parameters are incomplete
         TForm1 window;
         window.show();
         QVERIFY(!window.LabelFirmName->isVisible());

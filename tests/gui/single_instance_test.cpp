@@ -33,6 +33,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(OneCopyLockPath()), 10000);
 
         ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
         QVERIFY(!TakeOneCopyLockOrTell());
         const auto messages = prompter.Messages();
         QCOMPARE(messages.size(), std::size_t(1));

@@ -1,10 +1,35 @@
 #include "gui/support/scripted_prompter.h"
 
+#include <QTest>
+
 namespace rvm::gui::test {
+namespace {
+
+// The next scripted entry, or nullopt when the queue is empty.
+template <typename T>
+std::optional<T> Take(std::deque<T>& queue) {
+    if (queue.empty()) return std::nullopt;
+    T next = std::move(queue.front());
+    queue.pop_front();
+    return next;
+}
+
+}  // namespace
 
 ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
 
-ScriptedPrompter::~ScriptedPrompter() { SetPrompter(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() {
+    SetPrompter(nullptr);
+    const std::size_t left = answers.size() + lines.size() + files.size() + folders.size();
+    if (left > 0)
+        Unexpected(QStringLiteral("%1 scripted answer(s) that no prompt took").arg(left));
+}
+
+void ScriptedPrompter::Unexpected(const QString& what) {
+    // A test that has already failed says why; a second failure would hide it.
+    if (QTest::currentTestFailed()) return;
+    QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+}
 
 void ScriptedPrompter::Record(const Prompted& p) {
     shown.push_back(p);
@@ -27,38 +52,34 @@ QStringList ScriptedPrompter::MessageTexts() const {
 Answer ScriptedPrompter::Message(QWidget*, const QString& caption, const QString& text,
                                  MessageIcon icon, MessageButtons buttons, Answer defaultButton) {
     Record({Prompted::Kind::Message, caption, text, icon, buttons, defaultButton, {}, 0});
-    if (answers.empty()) return defaultButton;
-    const Answer a = answers.front();
-    answers.pop_front();
-    return a;
+    if (std::optional<Answer> answer = Take(answers)) return *answer;
+    Unexpected(QStringLiteral("unscripted message \"%1\": %2").arg(caption, text));
+    return buttons == MessageButtons::YesNo ? Answer::No
+           : buttons == MessageButtons::Ok  ? Answer::Ok
+                                            : Answer::Cancel;
 }
 
 std::optional<QString> ScriptedPrompter::InputLine(QWidget*, const QString& caption,
                                                    const QString& prompt, const QString&) {
     Record({Prompted::Kind::InputLine, caption, prompt, {}, {}, {}, {}, 0});
-    std::optional<QString> line;
-    if (!lines.empty()) {
-        line = lines.front();
-        lines.pop_front();
-    }
-    return line;
+    if (std::optional<std::optional<QString>> line = Take(lines)) return *line;
+    Unexpected(QStringLiteral("unscripted line \"%1\": %2").arg(caption, prompt));
+    return std::nullopt;
 }
 
 QString ScriptedPrompter::OpenFileName(QWidget*, const QString& title, const QString&,
                                        const QString& filter) {
     Record({Prompted::Kind::OpenFile, title, {}, {}, {}, {}, filter, 0});
-    if (files.empty()) return {};
-    QString file = files.front();
-    files.pop_front();
-    return file;
+    if (std::optional<QString> file = Take(files)) return *file;
+    Unexpected(QStringLiteral("unscripted file choice \"%1\"").arg(title));
+    return {};
 }
 
 QString ScriptedPrompter::FolderName(QWidget*, const QString& title, const QString&) {
     Record({Prompted::Kind::Folder, title, {}, {}, {}, {}, {}, 0});
-    if (folders.empty()) return {};
-    QString folder = folders.front();
-    folders.pop_front();
-    return folder;
+    if (std::optional<QString> folder = Take(folders)) return *folder;
+    Unexpected(QStringLiteral("unscripted folder choice \"%1\"").arg(title));
+    return {};
 }
 
 void ScriptedPrompter::OpenHelp(const QString& file, int context) {

@@ -26,17 +26,19 @@ struct Prompted {
 };
 
 // The prompter of the window tests: records everything and answers from
-// queues. An unscripted message is answered with its default button, an
-// unscripted line, file or folder as cancelled. Installed for its lifetime.
+// queues, one entry per prompt the test expects. A prompt with nothing left
+// in its queue fails the test (and is answered as if its box were closed);
+// so does an entry that no prompt took. Opening the help page asks nothing
+// and is only recorded. Installed for its lifetime.
 class ScriptedPrompter : public Prompter {
 public:
     ScriptedPrompter();
     ~ScriptedPrompter() override;
 
     std::deque<Answer> answers;
-    std::deque<std::optional<QString>> lines;
-    std::deque<QString> files;
-    std::deque<QString> folders;
+    std::deque<std::optional<QString>> lines;  // nullopt: cancelled
+    std::deque<QString> files;                 // empty: cancelled
+    std::deque<QString> folders;               // empty: cancelled
     // Runs while a prompt is "on screen", to look at the windows then.
     std::function<void(const Prompted&)> onPrompt;
 
@@ -56,6 +58,8 @@ public:
 
 private:
     void Record(const Prompted& p);
+    // Fails the running test once, naming what was not expected.
+    void Unexpected(const QString& what);
 };
 
 }  // namespace rvm::gui::test
