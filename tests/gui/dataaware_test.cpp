@@ -1,6 +1,9 @@
 #include <QtTest>
 
+#include <QSignalSpy>
 #include <QToolButton>
+
+#include <functional>
 
 #include "core/app/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
@@ -21,12 +24,14 @@ using rvm::dbf::DbfDataSet;
 
 namespace {
 
-// An Art. 123 table with the given personal numbers, opened in a data set.
+// An Art. 123 table with the given personal numbers, opened in a data set;
+// `prepare` sets the closed data set up first.
 struct Table {
-    explicit Table(const QStringList& people) {
+    explicit Table(const QStringList& people,
+                   const std::function<void(DbfDataSet&)>& prepare = {}) {
         rvm::CreateArt123Table(folder.folders, "UTD123_2025.DBF");
         {
-            rvm::dbf::DbfTable t(folder.DataPath("UTD123_2025.DBF"), true, true);
+            rvm::dbf::DbfTable t(folder.DataPath("UTD123_2025.DBF"), rvm::dbf::TableAccess::ReadWrite);
             for (const QString& egn : people) {
                 t.Append();
                 t.PutFieldString("F6", egn.toStdString());
@@ -36,6 +41,7 @@ struct Table {
         }
         ds.SetDatabaseName(folder.folders.DataDirNoSlash());
         ds.SetTableName("UTD123_2025.DBF");
+        if (prepare) prepare(ds);
         ds.Open();
     }
     GuiProgramFolder folder;
@@ -52,6 +58,33 @@ QString Enabled(const DbNavigator& bar) {
                                                                   : QLatin1Char('-');
     return out;
 }
+
+// The rows of a model that its signals named, in the order inserted,
+// removed, changed, reset.
+struct RowSignals {
+    explicit RowSignals(QAbstractItemModel* model)
+        : inserted(model, &QAbstractItemModel::rowsInserted),
+          removed(model, &QAbstractItemModel::rowsRemoved),
+          changed(model, &QAbstractItemModel::dataChanged),
+          reset(model, &QAbstractItemModel::modelReset) {}
+    QStringList Heard() const {
+        QStringList out;
+        auto rows = [](const QString& what, int first, int last) {
+            return what + QLatin1Char(' ') + QString::number(first) +
+                   (last == first ? QString() : QLatin1Char('-') + QString::number(last));
+        };
+        for (const auto& a : inserted)
+            out << rows(QStringLiteral("inserted"), a[1].toInt(), a[2].toInt());
+        for (const auto& a : removed)
+            out << rows(QStringLiteral("removed"), a[1].toInt(), a[2].toInt());
+        for (const auto& a : changed)
+            out << rows(QStringLiteral("changed"), a[0].toModelIndex().row(),
+                        a[1].toModelIndex().row());
+        for (int i = 0; i < reset.count(); ++i) out << QStringLiteral("reset");
+        return out;
+    }
+    QSignalSpy inserted, removed, changed, reset;
+};
 
 // Types text in any alphabet, one key press per character.
 void Type(QWidget* widget, const QString& text) {
@@ -247,6 +280,201 @@ private slots:
         table.ds.Delete();
         QTRY_COMPARE(grid.model()->rowCount(), 3);
         QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("2"));
+    }
+
+    // Each action on the data set, standing on the first of three people,
+    // and the row signals the grid's model sends: only the row concerned,
+    // the whole model only when the records shown change wholesale.
+    void gridModelChangesOnlyTheRowConcerned() {
+        QFETCH(QString, before);
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        Table table({"1", "2", "3"});
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F6"), QString(), 80, false, {}},
+                         {QStringLiteral("F8"), QString(), 120, false, {}}});
+        grid.Bind(&table.source);
+        DbfDataSet& ds = table.ds;
+        auto run = [&](const QString& steps) {
+            for (QChar step : steps) {
+                switch (step.toLatin1()) {
+                    case 'n':
+                        ds.Next();
+                        break;
+                    case 'e':
+                        ds.Edit();
+                        break;
+                    case 's':
+                        ds.SetFieldText("F8", "x");
+                        break;
+                    case 'h':
+                        ds.SetFieldText("F6", "9");
+                        break;  // out of the filter
+                    case 'p':
+                        ds.Post();
+                        break;
+                    case 'a':
+                        ds.Append();
+                        break;
+                    case 'c':
+                        ds.Cancel();
+                        break;
+                    case 'd':
+                        ds.Delete();
+                        break;
+                    case 'y':
+                        ds.CopyRecordFrom(ds);
+                        break;
+                    case 'r':
+                        ds.Refresh();
+                        break;
+                    case 'x':
+                        ds.SetFilter("F6 <> '9'");
+                        break;
+                    case 'o':
+                        ds.SetFiltered(true);
+                        break;
+                    case 'P':
+                        ds.Close();
+                        rvm::dbf::DbfTable(table.folder.DataPath("UTD123_2025.DBF"), rvm::dbf::TableAccess::Exclusive)
+                            .PackTable();
+                        ds.Open();
+                        break;
+                }
+            }
+        };
+        run(before);
+        RowSignals heard(grid.model());
+        run(action);
+        QCOMPARE(heard.Heard(), expected);
+        // The rows are the records a walk over the data set meets.
+        QStringList walked, shown;
+        if (!ds.Editing()) {
+            const auto mark = ds.GetBookmark();
+            for (ds.First(); !ds.Eof() && !ds.IsEmpty(); ds.Next())
+                walked << QString::fromStdString(ds.FieldText("F6"));
+            if (mark != 0) ds.GotoBookmark(mark);
+            for (int row = 0; row < grid.model()->rowCount(); ++row)
+                shown << grid.model()->index(row, 0).data().toString();
+            QCOMPARE(shown, walked);
+        }
+    }
+    void gridModelChangesOnlyTheRowConcerned_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("move") << ""
+                              << "n" << QStringList();
+        QTest::newRow("edit") << ""
+                              << "e" << QStringList();
+        QTest::newRow("type in a column") << "e"
+                                          << "s" << QStringList{"changed 0"};
+        QTest::newRow("post an edit") << "es"
+                                      << "p" << QStringList{"changed 0"};
+        QTest::newRow("cancel an edit") << "es"
+                                        << "c" << QStringList();
+        QTest::newRow("append") << ""
+                                << "a" << QStringList{"inserted 3"};
+        QTest::newRow("post an append") << "as"
+                                        << "p" << QStringList{"changed 3"};
+        QTest::newRow("cancel an append") << "a"
+                                          << "c" << QStringList{"removed 3"};
+        QTest::newRow("delete") << "n"
+                                << "d" << QStringList{"removed 1"};
+        QTest::newRow("copy a record") << ""
+                                       << "y" << QStringList{"inserted 3"};
+        QTest::newRow("post an edit the filter hides") << "xoeh"
+                                                       << "p" << QStringList{"removed 0"};
+        QTest::newRow("post an append the filter hides") << "xoah"
+                                                         << "p" << QStringList{"removed 3"};
+        QTest::newRow("filter") << "x"
+                                << "o" << QStringList{"reset"};
+        QTest::newRow("refresh") << ""
+                                 << "r" << QStringList{"reset"};
+        QTest::newRow("pack") << "nd"
+                              << "P" << QStringList{"reset", "reset"};
+    }
+
+    // The calculated-fields hook runs for the rows the grid reads, never for
+    // every row on a move.
+    void gridRunsTheCalculatedFieldsHookOnlyForRowsItReads() {
+        QStringList people;
+        for (int i = 0; i < 300; ++i) people << QString::number(1000 + i);
+        int calls = 0;
+        Table table(people, [&](DbfDataSet& ds) {
+            ds.AddCalculatedField("Flag", 1);
+            ds.OnCalcFields = [&calls](DbfDataSet& ds) {
+                ++calls;
+                ds.SetCalculatedValue("Flag",
+                                      std::atoi(ds.GetFieldString("F6").c_str()) % 3 ? "L" : "E");
+            };
+        });
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F6"), QString(), 80, false, {}},
+                         {QStringLiteral("Flag"), QString(), 40, true, {}}});
+        grid.Bind(&table.source);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto flag = [&](int row) { return grid.model()->index(row, 1).data().toString(); };
+
+        auto paint = [&] {
+            QCoreApplication::processEvents();
+            grid.viewport()->repaint();
+        };
+        paint();
+        calls = 0;
+        for (int i = 0; i < 3; ++i) {
+            table.ds.Next();
+            paint();
+        }
+        // One for each record made current, one for each row it left.
+        QVERIFY2(calls <= 6, qPrintable(QString::number(calls)));
+        QCOMPARE(flag(0), QStringLiteral("L"));  // 1000
+        QCOMPARE(flag(2), QStringLiteral("E"));  // 1002
+        QCOMPARE(flag(4), QStringLiteral("L"));  // 1004
+
+        calls = 0;
+        table.ds.Last();
+        paint();
+        QCOMPARE(grid.currentIndex().row(), 299);
+        QVERIFY2(calls > 1 && calls <= 20, qPrintable(QString::number(calls)));
+        QCOMPARE(flag(299), QStringLiteral("E"));  // 1299
+        QCOMPARE(flag(298), QStringLiteral("L"));  // 1298
+
+        // While a new record is typed, rows not read before are read without
+        // disturbing it.
+        table.ds.Append();
+        table.ds.SetFieldText("F6", "7");
+        QCOMPARE(flag(152), QStringLiteral("E"));  // 1152
+        QCOMPARE(table.ds.State(), DataSetState::Insert);
+        QCOMPARE(table.ds.FieldText("F6"), std::string("7"));
+        QCOMPARE(grid.model()->index(300, 0).data().toString(), QStringLiteral("7"));
+    }
+
+    // A record another program appends shows once the data set reaches it
+    // or is refreshed.
+    void gridShowsRecordsAnotherProgramAppends() {
+        Table table({"1", "2"});
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F6"), QString(), 80, false, {}}});
+        grid.Bind(&table.source);
+        auto append = [&](const char* egn) {
+            rvm::dbf::DbfTable other(table.folder.DataPath("UTD123_2025.DBF"), rvm::dbf::TableAccess::ReadWrite);
+            other.Append();
+            other.PutFieldString("F6", egn);
+            other.Post();
+        };
+        append("3");
+        QCOMPARE(grid.model()->rowCount(), 2);
+        table.ds.Last();
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QCOMPARE(grid.model()->index(2, 0).data().toString(), QStringLiteral("3"));
+        append("4");
+        table.ds.Refresh();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QCOMPARE(grid.model()->index(3, 0).data().toString(), QStringLiteral("4"));
     }
 
     void editingACellStoresIt() {

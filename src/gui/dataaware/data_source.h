@@ -24,20 +24,11 @@ public:
     std::function<void(const dbf::DataChange&)> OnDataChange;
 
 signals:
-    void dataChanged(int kind, int field);
+  void dataChanged(const rvm::dbf::DataChange& change);
 
 private:
     dbf::DbfDataSet& dataSet_;
     int listener_;
 };
-
-// The column index of `fieldName` in the open data set; -1 when closed or
-// missing.
-int BoundField(const dbf::DbfDataSet& dataSet, const QString& fieldName);
-
-// Puts the data set behind a bound control into editing before the control
-// changes its column; an error (a locked record, a read-only table) is shown
-// over `owner`. True when the column may be changed now.
-bool StartEditing(QWidget* owner, DataSource* source, const QString& fieldName, bool readOnly);
 
 }  // namespace rvm::gui

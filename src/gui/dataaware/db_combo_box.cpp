@@ -2,20 +2,16 @@
 
 #include <QKeyEvent>
 
-#include "gui/app/prompter.h"
-
 namespace rvm::gui {
 
 DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DbComboBox::Chosen);
+    connect(&link_, &FieldLink::changed, this, &DbComboBox::Reload);
 }
 
 void DbComboBox::Bind(DataSource* source, const QString& fieldName) {
-    if (source_) disconnect(source_, nullptr, this, nullptr);
-    source_ = source;
-    fieldName_ = fieldName;
-    if (source_) connect(source_, &DataSource::dataChanged, this, &DbComboBox::Changed);
+    link_.Bind(source, fieldName);
     Reload();
 }
 
@@ -27,29 +23,14 @@ void DbComboBox::SetItems(const QStringList& items) {
 }
 
 void DbComboBox::Reload() {
-    QString text;
-    if (source_) {
-        const dbf::DbfDataSet& ds = source_->DataSet();
-        const int field = BoundField(ds, fieldName_);
-        if (field >= 0) text = FromCp1251(ds.FieldText(field));
-    }
+    const QString text = link_.Text();
     const QSignalBlocker quiet(this);
     setCurrentIndex(findText(text, Qt::MatchExactly));
 }
 
-void DbComboBox::Changed(int kind, int field) {
-    if (!source_) return;
-    if (kind == int(dbf::DataChange::Kind::FieldChanged) &&
-        field != BoundField(source_->DataSet(), fieldName_))
-        return;
-    Reload();
-}
-
-bool DbComboBox::StartEdit() { return StartEditing(this, source_, fieldName_, dataReadOnly_); }
-
 void DbComboBox::showPopup() {
     emit dropDown();
-    if (!StartEdit()) return;
+    if (!link_.StartEditing()) return;
     QComboBox::showPopup();
 }
 
@@ -57,13 +38,14 @@ void DbComboBox::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
         case Qt::Key_Home: case Qt::Key_End:
-            if (!StartEdit()) {
+            if (!link_.StartEditing()) {
                 event->accept();
                 return;
             }
             break;
         default:
-            if (!event->text().isEmpty() && event->text().at(0).isPrint() && !StartEdit()) {
+            if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+                !link_.StartEditing()) {
                 event->accept();
                 return;
             }
@@ -72,15 +54,11 @@ void DbComboBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void DbComboBox::Chosen(int index) {
-    if (!source_) return;
-    dbf::DbfDataSet& ds = source_->DataSet();
-    const int field = BoundField(ds, fieldName_);
-    if (field < 0 || !StartEdit()) {
-        Reload();
-        return;
-    }
-    if (Guarded(this, [&] { ds.SetFieldText(field, ToCp1251(itemText(index))); }))
-        emit changed();
+    if (!link_.Source()) return;
+    const bool stored = link_.StartEditing() && link_.Store(itemText(index));
+    // The column may hold less than the item (its width), or nothing.
+    Reload();
+    if (stored) emit changed();
 }
 
 }  // namespace rvm::gui

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QComboBox>
-#include <QPointer>
 
-#include "gui/dataaware/data_source.h"
+#include "gui/dataaware/field_link.h"
 
 namespace rvm::gui {
 
@@ -19,8 +18,8 @@ public:
 
     void Bind(DataSource* source, const QString& fieldName);
     void SetItems(const QStringList& items);
-    const QString& FieldName() const { return fieldName_; }
-    void SetDataReadOnly(bool on) { dataReadOnly_ = on; }
+    const QString& FieldName() const { return link_.FieldName(); }
+    void SetDataReadOnly(bool on) { link_.SetReadOnly(on); }
 
     void Reload();
     void showPopup() override;
@@ -35,13 +34,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool StartEdit();
     void Chosen(int index);
-    void Changed(int kind, int field);
 
-    QPointer<DataSource> source_;
-    QString fieldName_;
-    bool dataReadOnly_ = false;
+    FieldLink link_{this};
 };
 
 }  // namespace rvm::gui

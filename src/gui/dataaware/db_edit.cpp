@@ -2,8 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "gui/app/prompter.h"
-
 namespace rvm::gui {
 namespace {
 
@@ -22,52 +20,29 @@ bool ChangesText(QKeyEvent* event) {
 
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, &DbEdit::Store);
+    connect(&link_, &FieldLink::changed, this, &DbEdit::Reload);
 }
 
 void DbEdit::Bind(DataSource* source, const QString& fieldName) {
-    if (source_) disconnect(source_, nullptr, this, nullptr);
-    source_ = source;
-    fieldName_ = fieldName;
-    if (source_) connect(source_, &DataSource::dataChanged, this, &DbEdit::Changed);
+    link_.Bind(source, fieldName);
     Reload();
 }
 
 void DbEdit::SetDataReadOnly(bool on) {
-    dataReadOnly_ = on;
+    link_.SetReadOnly(on);
     setReadOnly(on);
 }
 
 void DbEdit::Reload() {
     loading_ = true;
-    QString text;
-    int width = 32767;
-    if (source_) {
-        const dbf::DbfDataSet& ds = source_->DataSet();
-        const int field = BoundField(ds, fieldName_);
-        if (field >= 0) {
-            text = FromCp1251(ds.FieldText(field));
-            width = int(ds.Fields()[std::size_t(field)].width);
-        }
-    }
-    setMaxLength(width);
+    const QString text = link_.Text();
+    setMaxLength(link_.Field() >= 0 ? link_.Width() : 32767);
     if (text != this->text()) setText(text);
     loading_ = false;
 }
 
-void DbEdit::Changed(int kind, int field) {
-    // Our own typing is not reloaded: the column drops trailing blanks, and
-    // the caret would jump.
-    if (!source_ || storing_) return;
-    if (kind == int(dbf::DataChange::Kind::FieldChanged) &&
-        field != BoundField(source_->DataSet(), fieldName_))
-        return;
-    Reload();
-}
-
-bool DbEdit::StartEdit() { return StartEditing(this, source_, fieldName_, dataReadOnly_); }
-
 void DbEdit::keyPressEvent(QKeyEvent* event) {
-    if (ChangesText(event) && !StartEdit()) {
+    if (ChangesText(event) && !link_.StartEditing()) {
         event->accept();
         return;
     }
@@ -75,7 +50,7 @@ void DbEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void DbEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!StartEdit()) {
+    if (!link_.StartEditing()) {
         event->accept();
         return;
     }
@@ -83,14 +58,7 @@ void DbEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void DbEdit::Store(const QString& text) {
-    if (loading_ || !source_) return;
-    dbf::DbfDataSet& ds = source_->DataSet();
-    const int field = BoundField(ds, fieldName_);
-    if (field < 0) return;
-    if (ds.State() != dbf::DataSetState::Edit && ds.State() != dbf::DataSetState::Insert) return;
-    storing_ = true;
-    Guarded(this, [&] { ds.SetFieldText(field, ToCp1251(text)); });
-    storing_ = false;
+    if (!loading_) link_.Store(text);
 }
 
 }  // namespace rvm::gui

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QPointer>
 
-#include "gui/dataaware/data_source.h"
+#include "gui/dataaware/field_link.h"
 
 namespace rvm::gui {
 
@@ -17,10 +16,10 @@ public:
     explicit DbEdit(QWidget* parent = nullptr);
 
     void Bind(DataSource* source, const QString& fieldName);
-    const QString& FieldName() const { return fieldName_; }
+    const QString& FieldName() const { return link_.FieldName(); }
     // Read-only: shows the value, never starts an edit.
     void SetDataReadOnly(bool on);
-    bool DataReadOnly() const { return dataReadOnly_; }
+    bool DataReadOnly() const { return link_.ReadOnly(); }
 
     // Shows the column's value again.
     void Reload();
@@ -30,15 +29,10 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    bool StartEdit();
     void Store(const QString& text);
-    void Changed(int kind, int field);
 
-    QPointer<DataSource> source_;
-    QString fieldName_;
-    bool dataReadOnly_ = false;
+    FieldLink link_{this};
     bool loading_ = false;
-    bool storing_ = false;
 };
 
 }  // namespace rvm::gui

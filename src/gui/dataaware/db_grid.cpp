@@ -1,5 +1,7 @@
 #include "gui/dataaware/db_grid.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
@@ -11,10 +13,6 @@ namespace rvm::gui {
 namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
-
-bool Changing(const dbf::DbfDataSet& ds) {
-    return ds.State() == dbf::DataSetState::Edit || ds.State() == dbf::DataSetState::Insert;
-}
 
 // Draws the row colours and offers the pick list as the cell editor.
 class GridDelegate : public QStyledItemDelegate {
@@ -89,45 +87,89 @@ private:
 
 DbGridModel::DbGridModel(DbGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
 
+bool DbGridModel::Active() const {
+    return grid_->source_ && grid_->source_->DataSet().Active();
+}
+
 bool DbGridModel::Inserting() const {
     return grid_->source_ && grid_->source_->DataSet().State() == dbf::DataSetState::Insert;
 }
 
 int DbGridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return int(rows_.size()) + (Inserting() ? 1 : 0);
+    return int(records_.size()) + (extraRow_ ? 1 : 0);
 }
 
 int DbGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(grid_->columns_.size());
 }
 
+int DbGridModel::RowOf(std::uint32_t recNo) const {
+    auto it = std::lower_bound(records_.begin(), records_.end(), recNo);
+    return it != records_.end() && *it == recNo ? int(it - records_.begin()) : -1;
+}
+
 int DbGridModel::CurrentRow() const {
-    if (!grid_->source_) return -1;
+    if (!Active()) return -1;
     const dbf::DbfDataSet& ds = grid_->source_->DataSet();
-    if (!ds.Active()) return -1;
-    if (ds.State() == dbf::DataSetState::Insert) return int(rows_.size());
-    const std::uint32_t recNo = ds.RecNo();
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].recNo == recNo) return int(i);
-    return -1;
+    if (ds.State() == dbf::DataSetState::Insert) return extraRow_ ? int(records_.size()) : -1;
+    return ds.IsEmpty() ? -1 : RowOf(ds.GetBookmark());
 }
 
 std::uint32_t DbGridModel::RecordAt(int row) const {
-    return row >= 0 && row < int(rows_.size()) ? rows_[std::size_t(row)].recNo : 0;
+    return row >= 0 && row < int(records_.size()) ? records_[std::size_t(row)] : 0;
+}
+
+void DbGridModel::ResolveFields() {
+    fields_.clear();
+    for (const GridColumn& c : grid_->columns_)
+        fields_.push_back(Active() ? grid_->source_->DataSet().FieldIndex(ToCp1251(c.field)) : -1);
 }
 
 QString DbGridModel::LiveValue(int column) const {
-    const dbf::DbfDataSet& ds = grid_->source_->DataSet();
-    const int field = BoundField(ds, grid_->columns_[std::size_t(column)].field);
-    return field < 0 ? QString() : FromCp1251(ds.FieldText(field));
+    const int field = fields_[std::size_t(column)];
+    return field < 0 ? QString() : FromCp1251(grid_->source_->DataSet().FieldText(field));
+}
+
+const QStringList& DbGridModel::RowValues(std::uint32_t recNo) const {
+    auto it = cache_.find(recNo);
+    if (it != cache_.end()) {
+        it->second.used = ++clock_;
+        return it->second.values;
+    }
+    if (cache_.size() >= kCachedRows) {
+        // Keep the half used last.
+        std::vector<std::uint64_t> uses;
+        uses.reserve(cache_.size());
+        for (const auto& [n, row] : cache_) uses.push_back(row.used);
+        std::nth_element(uses.begin(), uses.begin() + std::ptrdiff_t(uses.size() / 2), uses.end());
+        const std::uint64_t keepFrom = uses[uses.size() / 2];
+        std::erase_if(cache_, [&](const auto& entry) { return entry.second.used < keepFrom; });
+    }
+    std::vector<int> fields;
+    for (int f : fields_)
+        if (f >= 0) fields.push_back(f);
+    CachedRow row;
+    row.used = ++clock_;
+    try {
+        const std::vector<std::string> texts = grid_->source_->DataSet().RecordTexts(recNo, fields);
+        std::size_t next = 0;
+        for (int f : fields_) row.values << (f < 0 ? QString() : FromCp1251(texts[next++]));
+    } catch (const std::exception&) {
+        // A row that cannot be read shows empty; painting is no place to
+        // ask the user anything, and the next operation reports the fault.
+        static const QStringList none;
+        return none;
+    }
+    return cache_.emplace(recNo, std::move(row)).first->second.values;
 }
 
 QVariant DbGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!Active() || index.column() >= int(fields_.size())) return {};
     if (index.row() == CurrentRow()) return LiveValue(index.column());
-    if (index.row() >= int(rows_.size())) return {};
-    return rows_[std::size_t(index.row())].values.value(index.column());
+    if (index.row() >= int(records_.size())) return {};
+    return RowValues(records_[std::size_t(index.row())]).value(index.column());
 }
 
 QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -147,87 +189,130 @@ Qt::ItemFlags DbGridModel::flags(const QModelIndex& index) const {
 }
 
 bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || !grid_->source_) return false;
+    if (role != Qt::EditRole || !index.isValid() || !Active()) return false;
     dbf::DbfDataSet& ds = grid_->source_->DataSet();
-    const int field = BoundField(ds, grid_->columns_[std::size_t(index.column())].field);
+    const int field = fields_[std::size_t(index.column())];
     if (field < 0) return false;
     const bool stored = Guarded(grid_, [&] {
         if (index.row() != CurrentRow()) ds.GotoBookmark(RecordAt(index.row()));
-        if (!Changing(ds)) ds.Edit();
-        if (Changing(ds)) ds.SetFieldText(field, ToCp1251(value.toString()));
+        if (!ds.Editing()) ds.Edit();
+        if (ds.Editing()) ds.SetFieldText(field, ToCp1251(value.toString()));
     });
     emit dataChanged(index, index);
     if (stored) emit grid_->cellEdited(index.column());
     return stored;
 }
 
-void DbGridModel::Reload(bool reset) {
-    std::vector<Row> rows;
-    if (grid_->source_) {
-        dbf::DbfDataSet& ds = grid_->source_->DataSet();
-        if (Changing(ds)) {
-            // The other rows cannot have changed meanwhile, and the cursor
-            // must stay on the record being changed.
-            if (reset) {
-                beginResetModel();
-                endResetModel();
-            } else if (rowCount() > 0) {
-                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-            }
+void DbGridModel::Reload() {
+    std::vector<std::uint32_t> records;
+    if (Active()) records = grid_->source_->DataSet().VisibleRecords();
+    beginResetModel();
+    records_ = std::move(records);
+    cache_.clear();
+    ResolveFields();
+    extraRow_ = Inserting();
+    lastCurrent_ = 0;
+    endResetModel();
+}
+
+void DbGridModel::ColumnsChanged() {
+    beginResetModel();
+    cache_.clear();
+    ResolveFields();
+    endResetModel();
+}
+
+void DbGridModel::RowChanged(int row) {
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DbGridModel::SyncExtraRow() {
+    if (Inserting() == extraRow_) return;
+    const int row = int(records_.size());
+    if (!extraRow_) {
+        beginInsertRows({}, row, row);
+        extraRow_ = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row, row);
+        extraRow_ = false;
+        endRemoveRows();
+    }
+}
+
+void DbGridModel::Posted(std::uint32_t recNo, bool appended, bool visible) {
+    cache_.erase(recNo);
+    const auto at = std::lower_bound(records_.begin(), records_.end(), recNo);
+    const bool listed = at != records_.end() && *at == recNo;
+    if (appended && extraRow_) {
+        // The new record takes the place of the extra row it was typed in.
+        if (visible && at == records_.end()) {
+            records_.push_back(recNo);
+            extraRow_ = false;
+            RowChanged(int(records_.size()) - 1);
             return;
         }
-        if (ds.Active() && !ds.IsEmpty()) ScanRows(ds, rows);
+        const int row = int(records_.size());
+        beginRemoveRows({}, row, row);
+        extraRow_ = false;
+        endRemoveRows();
     }
-    bool sameRows = !reset && rows.size() == rows_.size();
-    for (std::size_t i = 0; sameRows && i < rows.size(); ++i)
-        sameRows = rows[i].recNo == rows_[i].recNo;
-    if (sameRows) {
-        rows_ = std::move(rows);
-        if (!rows_.empty())
-            emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, columnCount() - 1));
-        return;
+    const int row = int(at - records_.begin());
+    if (listed && visible) {
+        RowChanged(row);
+    } else if (listed) {
+        beginRemoveRows({}, row, row);
+        records_.erase(records_.begin() + row);
+        endRemoveRows();
+    } else if (visible) {
+        beginInsertRows({}, row, row);
+        records_.insert(records_.begin() + row, recNo);
+        endInsertRows();
     }
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
 }
 
-void DbGridModel::Reset() {
-    beginResetModel();
-    endResetModel();
+void DbGridModel::Deleted(std::uint32_t recNo, bool visible) {
+    cache_.erase(recNo);
+    const int row = RowOf(recNo);
+    if (row < 0) return;
+    if (visible) return RowChanged(row);
+    beginRemoveRows({}, row, row);
+    records_.erase(records_.begin() + row);
+    endRemoveRows();
 }
 
-void DbGridModel::ScanRows(dbf::DbfDataSet& ds, std::vector<Row>& rows) {
-    std::vector<int> fields;
-    for (const GridColumn& c : grid_->columns_) fields.push_back(BoundField(ds, c.field));
-    const auto bookmark = ds.GetBookmark();
-    const bool bof = ds.Bof();
-    const bool eof = ds.Eof();
-    ds.DisableControls();
-    try {
-        ds.First();
-        while (true) {
-            Row row{ds.RecNo(), {}};
-            for (int f : fields) row.values << (f < 0 ? QString() : FromCp1251(ds.FieldText(f)));
-            rows.push_back(std::move(row));
-            ds.Next();
-            if (ds.Eof()) break;
+void DbGridModel::Follow(const dbf::DataChange& change) {
+    using Kind = dbf::DataChange::Kind;
+    switch (change.kind) {
+        case Kind::FieldChanged:
+            RowChanged(CurrentRow());
+            return;
+        case Kind::DataSetChanged:
+            return Reload();
+        case Kind::RecordPosted:
+            return Posted(change.recNo, change.appended, change.visible);
+        case Kind::RecordDeleted:
+            return Deleted(change.recNo, change.visible);
+        case Kind::StateChanged:
+            if (!Active()) {
+                if (!records_.empty() || extraRow_) Reload();
+                return;
+            }
+            return SyncExtraRow();
+        case Kind::RecordMoved: {
+            const dbf::DbfDataSet& ds = grid_->source_->DataSet();
+            if (!ds.Active() || ds.State() == dbf::DataSetState::Insert || ds.IsEmpty()) return;
+            const std::uint32_t current = ds.GetBookmark();
+            // A record another program appended since the records were listed.
+            if (records_.empty() || current > records_.back()) return Reload();
+            // The record left behind shows what the file holds now, which may
+            // be newer than what was read before it became current.
+            if (lastCurrent_ != current) cache_.erase(lastCurrent_);
+            lastCurrent_ = current;
+            return;
         }
-        // Back to the record, with the data set's idea of being at either end
-        // of the table as it was.
-        if (bof) {
-            ds.First();
-            if (eof) ds.Next();
-        } else if (eof) {
-            ds.Last();
-        } else if (bookmark != 0) {
-            ds.GotoBookmark(bookmark);
-        }
-    } catch (...) {
-        ds.EnableControls();
-        throw;
     }
-    ds.EnableControls();
 }
 
 // ---- grid --------------------------------------------------------------------
@@ -247,17 +332,13 @@ void DbGrid::Bind(DataSource* source) {
     if (source_) disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     if (source_) connect(source_, &DataSource::dataChanged, this, &DbGrid::Changed);
-    following_ = true;
     Guarded(this, [&] { model_->Reload(); });
-    following_ = false;
     FollowDataSet();
 }
 
 void DbGrid::SetColumns(const std::vector<GridColumn>& columns) {
     columns_ = columns;
-    following_ = true;
-    Guarded(this, [&] { model_->Reload(); });
-    following_ = false;
+    model_->ColumnsChanged();
     // The column count changed: the view needs the whole model again.
     setModel(nullptr);
     setModel(model_);
@@ -277,34 +358,10 @@ void DbGrid::SetSelectedColumn(int column) {
     }
 }
 
-void DbGrid::Changed(int kind, int /*field*/) {
-    if (following_ || !source_) return;
-    if (kind == int(dbf::DataChange::Kind::FieldChanged)) {
-        const int row = model_->CurrentRow();
-        if (row >= 0)
-            emit model_->dataChanged(model_->index(row, 0),
-                                     model_->index(row, model_->columnCount() - 1));
-        return;
-    }
-    // Inserting adds the extra row at once, leaving it takes it away.
-    if (kind == int(dbf::DataChange::Kind::StateChanged)) model_->Reset();
-    // A new or a deleted record, a filter, a reopened table: any of them can
-    // lie behind a move or a change of state. The rows are read again once
-    // the operation that changed the data set is over, never in its middle.
-    if (!reloadPending_) {
-        reloadPending_ = true;
-        QMetaObject::invokeMethod(this, &DbGrid::ReloadNow, Qt::QueuedConnection);
-    }
-    FollowDataSet();
-}
-
-void DbGrid::ReloadNow() {
-    reloadPending_ = false;
+void DbGrid::Changed(const dbf::DataChange& change) {
     if (!source_) return;
-    following_ = true;
-    Guarded(this, [&] { model_->Reload(); });
-    following_ = false;
-    FollowDataSet();
+    Guarded(this, [&] { model_->Follow(change); });
+    if (change.kind != dbf::DataChange::Kind::FieldChanged) FollowDataSet();
 }
 
 void DbGrid::FollowDataSet() {
@@ -330,7 +387,7 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (previous.isValid() && current.row() == previous.row()) return;
     dbf::DbfDataSet& ds = source_->DataSet();
     const std::uint32_t recNo = model_->RecordAt(current.row());
-    if (recNo == 0 || (ds.RecNo() == recNo && !Changing(ds))) return;
+    if (recNo == 0 || (ds.RecNo() == recNo && !ds.Editing())) return;
     if (!Guarded(this, [&] { ds.GotoBookmark(recNo); })) FollowDataSet();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -23,10 +24,12 @@ struct GridColumn {
 
 class DbGrid;
 
-// The rows of a data set as a table model. The rows other than the current
-// one are read once per change of the table (the data set is a cursor, not a
-// random-access list); the current row is always read live from the data set,
-// and while inserting it is an extra last row.
+// The rows of a data set as a table model. The records shown are listed
+// once per wholesale change of the data set; a row's texts are read only when
+// a view asks for them, straight from the table without moving the data set,
+// and a few hundred rows are kept. The current row is always read live from
+// the data set, and while inserting it is an extra last row. A record posted
+// or deleted changes, adds or takes away its own row and no other.
 class DbGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,24 +45,39 @@ public:
     // The row of the data set's current record; -1 for none.
     int CurrentRow() const;
     std::uint32_t RecordAt(int row) const;
-    // Reads the rows again when the table may have changed; `reset` when
-    // the number of rows may differ without the records differing (the extra
-    // row of an insert).
-    void Reload(bool reset = false);
-    // Tells the views that the rows changed without reading them.
-    void Reset();
+    // Lists the records shown again and forgets every row read.
+    void Reload();
+    // The grid's columns changed: their fields are found again, the rows
+    // read again when shown.
+    void ColumnsChanged();
+    // Brings the rows up to date with one notification of the data set.
+    void Follow(const dbf::DataChange& change);
 
 private:
-    struct Row {
-        std::uint32_t recNo;
+    struct CachedRow {
         QStringList values;
+        std::uint64_t used = 0;
     };
+    static constexpr std::size_t kCachedRows = 400;
+
+    bool Active() const;
     bool Inserting() const;
-    void ScanRows(dbf::DbfDataSet& ds, std::vector<Row>& rows);
+    void ResolveFields();
+    int RowOf(std::uint32_t recNo) const;
+    const QStringList& RowValues(std::uint32_t recNo) const;
     QString LiveValue(int column) const;
+    void RowChanged(int row);
+    void SyncExtraRow();
+    void Posted(std::uint32_t recNo, bool appended, bool visible);
+    void Deleted(std::uint32_t recNo, bool visible);
 
     DbGrid* grid_;
-    std::vector<Row> rows_;
+    std::vector<std::uint32_t> records_;  // ascending, as the data set walks them
+    std::vector<int> fields_;             // per column: the data set's field, -1 none
+    bool extraRow_ = false;
+    std::uint32_t lastCurrent_ = 0;
+    mutable std::unordered_map<std::uint32_t, CachedRow> cache_;
+    mutable std::uint64_t clock_ = 0;
 };
 
 // DBGrid: a grid over a data set with chosen columns. Moving the selection
@@ -93,16 +111,14 @@ protected:
 
 private:
     friend class DbGridModel;
-    void Changed(int kind, int field);
+    void Changed(const dbf::DataChange& change);
     void FollowDataSet();
-    void ReloadNow();
 
     QPointer<DataSource> source_;
     std::vector<GridColumn> columns_;
     DbGridModel* model_;
     bool dataReadOnly_ = false;
     bool following_ = false;
-    bool reloadPending_ = false;
 };
 
 }  // namespace rvm::gui

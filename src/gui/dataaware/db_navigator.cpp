@@ -70,13 +70,12 @@ void DbNavigator::DisableMoveButtons() {
     for (Button b : {First, Prior, Next, Last}) buttons_[b]->setEnabled(false);
 }
 
-void DbNavigator::Changed(int /*kind*/, int /*field*/) { RefreshButtons(); }
+void DbNavigator::Changed(const dbf::DataChange& /*change*/) { RefreshButtons(); }
 
 void DbNavigator::RefreshButtons() {
     const dbf::DbfDataSet* ds = source_ ? &source_->DataSet() : nullptr;
     const bool active = ds && ds->Active();
-    const bool changing = active && (ds->State() == dbf::DataSetState::Edit ||
-                                     ds->State() == dbf::DataSetState::Insert);
+    const bool changing = active && ds->Editing();
     const bool browsing = active && !changing;
     const bool writable = active && !ds->ReadOnly();
     const bool up = active && !ds->Bof();

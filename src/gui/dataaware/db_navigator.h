@@ -44,7 +44,7 @@ public:
     std::function<void()> OnSearch;
 
 private:
-    void Changed(int kind, int field);
+    void Changed(const dbf::DataChange& change);
 
     QPointer<DataSource> source_;
     std::array<QToolButton*, kButtonCount> buttons_{};
