@@ -6,7 +6,10 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -194,7 +197,49 @@ int CrowdedElementLine(const Units& u, int bound) {
     return 0;
 }
 
-int CrowdedElementLine(std::string_view bytes, int bound) {
+// Converts with iconv, as libxml2 does for encodings it does not know
+// itself; what cannot be converted ends the text, as it ends the parse.
+std::string ConvertToUtf8(std::string_view bytes, const std::string& encoding) {
+    iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    ::iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The encoding the XML declaration names, read as ASCII; empty without one.
+std::string DeclaredEncoding(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 200));
+    if (head.substr(0, 5) != "<?xml") return {};
+    const std::size_t end = head.find("?>");
+    const std::string_view decl = head.substr(0, end);
+    std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    at = decl.find_first_of("\"'", at);
+    if (at == std::string_view::npos) return {};
+    const std::size_t close = decl.find(decl[at], at + 1);
+    if (close == std::string_view::npos) return {};
+    return std::string(decl.substr(at + 1, close - at - 1));
+}
+
+// Encodings in which every ASCII character is its own byte and no byte of
+// another character looks like one of the markup characters counted.
+bool AsciiCompatible(std::string encoding) {
+    for (char& c : encoding) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (std::string_view prefix : {"UTF-8", "UTF8", "WINDOWS-", "CP125", "ISO-8859-",
+                                    "ISO8859", "ISO_8859", "US-ASCII", "ASCII", "KOI8", "LATIN",
+                                    "ISO-LATIN", "MACINTOSH", "SHIFT_JIS", "EUC-", "GB", "BIG5"})
+        if (encoding.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
+int CrowdedElementLineOfUnits(std::string_view bytes, int bound) {
     const CodeUnits units(bytes);
     if (units.width == 1) {
         struct Bytes {
@@ -205,6 +250,26 @@ int CrowdedElementLine(std::string_view bytes, int bound) {
         return CrowdedElementLine(plain, bound);
     }
     return CrowdedElementLine(units, bound);
+}
+
+int CrowdedElementLine(std::string_view bytes, int bound) {
+    // EBCDIC (which libxml2 recognises by "<?xm" in it) and 8-bit texts in
+    // encodings such as UTF-7 hide the markup characters from a scan of the
+    // bytes; they are counted in the text libxml2 would decode.
+    static constexpr std::string_view kEbcdicStart = "\x4C\x6F\xA7\x94";
+    if (bytes.substr(0, 4) == kEbcdicStart) {
+        std::string encoding = DeclaredEncoding(ConvertToUtf8(bytes.substr(0, 200), "IBM037"));
+        if (encoding.empty()) encoding = "IBM037";
+        return CrowdedElementLineOfUnits(ConvertToUtf8(bytes, encoding), bound);
+    }
+    if (CodeUnits(bytes).width == 1) {
+        std::string_view text = bytes;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        const std::string encoding = DeclaredEncoding(text);
+        if (!encoding.empty() && !AsciiCompatible(encoding))
+            return CrowdedElementLineOfUnits(ConvertToUtf8(bytes, encoding), bound);
+    }
+    return CrowdedElementLineOfUnits(bytes, bound);
 }
 
 struct ParserCtxtDeleter {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <iconv.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/art62/art62_file.h"
 #include "core/error.h"
 #include "core/filecheck/file_check.h"
@@ -459,6 +460,24 @@ TEST_F(HostileFileTest, ElementsWithManyAttributes) {
     }
     const auto r = Timed([&] { return Check(utf16); });
     EXPECT_EQ(r.entries[0], "-111 - Ред 2: " + reason);
+
+    // Encodings in which the markup characters are other bytes: UTF-7 writes
+    // '=' as "+AD0-", EBCDIC every character; libxml2 decodes both.
+    std::string utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<rvmemploy";
+    for (int i = 0; i < 50000; ++i) utf7 += " a" + std::to_string(i) + "+AD0-\"1\"";
+    EXPECT_EQ(Timed([&] { return Check(utf7 + ">"); }).entries[0], "-111 - Ред 2: " + reason);
+    const std::string ebcdic = [&] {
+        std::string text = "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<rvmemploy" + many + ">";
+        iconv_t cd = iconv_open("IBM037", "UTF-8");
+        std::string out(text.size(), '\0');
+        char* in = text.data();
+        char* to = out.data();
+        std::size_t inLeft = text.size(), outLeft = out.size();
+        iconv(cd, &in, &inLeft, &to, &outLeft);
+        iconv_close(cd);
+        return out;
+    }();
+    EXPECT_EQ(Timed([&] { return Check(ebcdic); }).entries[0], "-111 - Ред 2: " + reason);
 }
 
 // ---- rvmtool check -----------------------------------------------------------
