@@ -6,7 +6,7 @@
 
 #include "bench_tables.h"
 #include "core/dbf/dbf_table.h"
-#include "core/dbf/duplicate_index.h"
+#include "core/notifications/duplicate_index.h"
 
 using namespace rvm;
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     // Row 1 is pending (rows with an odd position are exported).
     int found = 0;
     double checkTime = bench::Best(5, [&] {
-        found = dbf::FindPendingDuplicate(dataDir, NotificationKind::Art62,
+        found = FindPendingDuplicate(dataDir, NotificationKind::Art62,
                                           "01017000000000" "1");
     });
     std::printf("rows: %u (half pending), duplicate found at record %d\n", rows, found);

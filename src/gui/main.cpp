@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QLockFile>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
 

@@ -17,8 +17,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "core/app/globals.h"
-#include "core/app/notification_tables.h"
+#include "core/base/globals.h"
+#include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/text/cp1251.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "tool/commands.h"

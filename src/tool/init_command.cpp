@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/app/bootstrap.h"
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
 #include "core/error.h"

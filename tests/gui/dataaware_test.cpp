@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/app/notification_tables.h"
+#include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "gui/app/application.h"

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "core/app/globals.h"
-#include "core/app/notification_tables.h"
+#include "core/base/globals.h"
+#include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"

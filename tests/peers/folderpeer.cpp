@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/app/bootstrap.h"
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"

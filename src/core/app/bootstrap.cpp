@@ -6,11 +6,11 @@
 #include <optional>
 #include <iterator>
 
-#include "core/app/file_ops.h"
-#include "core/app/journal.h"
+#include "core/base/file_ops.h"
+#include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
 #include "core/employers/employer_parameters.h"
-#include "core/app/notification_tables.h"
+#include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
 #include "core/employers/settings_file.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/globals.h"
-#include "core/app/user_message.h"
+#include "core/base/globals.h"
+#include "core/base/user_message.h"
 
 namespace rvm {
 

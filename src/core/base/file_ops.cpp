@@ -1,4 +1,4 @@
-#include "core/app/file_ops.h"
+#include "core/base/file_ops.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 
 namespace rvm {
 namespace {

@@ -1,10 +1,10 @@
-#include "core/app/journal.h"
+#include "core/base/journal.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
-#include "core/app/file_ops.h"
+#include "core/base/file_ops.h"
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 #include "core/error.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/base/data_files.h"
 
 namespace rvm {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/text/cp1251.h"
 
 namespace rvm {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "core/app/file_ops.h"
-#include "core/app/journal.h"
+#include "core/base/file_ops.h"
+#include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
-#include "core/app/notification_tables.h"
+#include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_tables.h"

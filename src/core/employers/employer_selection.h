@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/app/globals.h"
-#include "core/app/user_message.h"
+#include "core/base/globals.h"
+#include "core/base/user_message.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
 

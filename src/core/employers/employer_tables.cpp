@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/file_ops.h"
-#include "core/app/notification_tables.h"
+#include "core/base/file_ops.h"
+#include "core/notifications/notification_tables.h"
 #include "core/dbf/os_file.h"
 #include "core/error.h"
 #include "core/base/data_files.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/app/globals.h"
-#include "core/app/journal.h"
-#include "core/app/user_message.h"
+#include "core/base/globals.h"
+#include "core/base/journal.h"
+#include "core/base/user_message.h"
 #include "core/text/cp1251.h"
 
 namespace rvm {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/records/layouts.h"
 #include "core/validation/code_lookups.h"
 #include "core/xml/notification_document.h"

@@ -1,26 +1,24 @@
-#include "core/dbf/duplicate_index.h"
+#include "core/notifications/duplicate_index.h"
 
 #include <filesystem>
 
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
+#include "core/base/data_files.h"
 
-namespace rvm::dbf {
+namespace rvm {
 namespace {
 
-struct DuplicateIndexLayout {
-    const char* table;
-    const char* index;
-    const char* tag;
+// The key of each kind and whether a stale index is removed first (an Art. 62
+// index is always built anew; tags are found without regard to case).
+struct DuplicateKey {
     const char* key;
     bool removeOldIndex;
 };
 
-const DuplicateIndexLayout& Layout(NotificationKind kind) {
-    static const DuplicateIndexLayout art62{"UTD62_2025.dbf", "UTD62_2025.ntx", "UTD62_2025",
-                                            "f1+f2+f3+f5+f12", true};
-    static const DuplicateIndexLayout art123{"utd123_2025.dbf", "UTD123_2025.ntx", "utd123_2025",
-                                             "f6", false};
+const DuplicateKey& KeyOf(NotificationKind kind) {
+    static const DuplicateKey art62{"f1+f2+f3+f5+f12", true};
+    static const DuplicateKey art123{"f6", false};
     return kind == NotificationKind::Art62 ? art62 : art123;
 }
 
@@ -28,17 +26,19 @@ const DuplicateIndexLayout& Layout(NotificationKind kind) {
 
 int FindPendingDuplicate(const std::string& dataDir, NotificationKind kind,
                          std::string_view searchText) {
-    const DuplicateIndexLayout& layout = Layout(kind);
-    const std::string indexPath = dataDir + layout.index;
-    DbfTable table(ResolveFileName(dataDir + layout.table), TableAccess::Read);
-    if (layout.removeOldIndex) {
+    const DuplicateKey& key = KeyOf(kind);
+    const std::string indexPath = dataDir + IndexFileName(kind);
+    const std::string tag = ActiveTableStem(kind);
+    dbf::DbfTable table(dbf::ResolveFileName(dataDir + ActiveTableName(kind)),
+                        dbf::TableAccess::Read);
+    if (key.removeOldIndex) {
         std::error_code ec;
         std::filesystem::remove(indexPath, ec);
     }
-    table.CreateIndex(indexPath, layout.tag, "exported<>'1'", layout.key);
+    table.CreateIndex(indexPath, tag, "exported<>'1'", key.key);
     table.ShowDeleted(false);
-    table.OpenIndex(indexPath, layout.tag);
-    return table.FindKey(layout.tag, searchText);
+    table.OpenIndex(indexPath, tag);
+    return table.FindKey(tag, searchText);
 }
 
-}  // namespace rvm::dbf
+}  // namespace rvm

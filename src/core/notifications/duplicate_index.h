@@ -5,7 +5,7 @@
 
 #include "core/records/layouts.h"
 
-namespace rvm::dbf {
+namespace rvm {
 
 // Looks for a pending notification (not exported, not deleted) with the same
 // key as the one being saved: the Art. 62 key is F1+F2+F3+F5+F12 at full
@@ -19,4 +19,4 @@ namespace rvm::dbf {
 int FindPendingDuplicate(const std::string& dataDir, NotificationKind kind,
                          std::string_view searchText);
 
-}  // namespace rvm::dbf
+}  // namespace rvm

@@ -1,11 +1,11 @@
-#include "core/app/notification_tables.h"
+#include "core/notifications/notification_tables.h"
 
 #include <filesystem>
 #include <utility>
 #include <vector>
 
-#include "core/app/file_ops.h"
-#include "core/app/journal.h"
+#include "core/base/file_ops.h"
+#include "core/base/journal.h"
 #include "core/base/data_files.h"
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"

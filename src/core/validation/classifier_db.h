@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/validation/code_lookups.h"
 
 struct sqlite3;

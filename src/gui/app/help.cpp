@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "gui/app/prompter.h"
 
 namespace rvm::gui {

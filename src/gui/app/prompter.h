@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/app/user_message.h"
+#include "core/base/user_message.h"
 #include "core/error.h"
 
 class QMessageBox;

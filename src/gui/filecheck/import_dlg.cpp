@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "gui/app/data_type_dlg.h"

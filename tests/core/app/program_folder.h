@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/globals.h"
-#include "core/app/user_message.h"
+#include "core/base/globals.h"
+#include "core/base/user_message.h"
 #include "core/dbf/dbf_table.h"
 #include "core/text/cp1251.h"
 #include "support/tempdir.h"

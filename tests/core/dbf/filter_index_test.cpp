@@ -4,7 +4,7 @@
 
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
-#include "core/dbf/duplicate_index.h"
+#include "core/notifications/duplicate_index.h"
 #include "core/error.h"
 #include "core/records/layouts.h"
 #include "support/tables.h"

@@ -5,7 +5,7 @@
 
 #include "../app/program_folder.h"
 #include "core/app/bootstrap.h"
-#include "core/app/file_ops.h"
+#include "core/base/file_ops.h"
 #include "core/error.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_build.h"

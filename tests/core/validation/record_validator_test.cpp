@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 #include "core/text/cp1251.h"
 #include "core/validation/error_catalogue.h"
 #include "core/validation/record_validator.h"

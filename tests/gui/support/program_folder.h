@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "core/app/globals.h"
+#include "core/base/globals.h"
 
 namespace rvm::gui::test {
 
