@@ -5,6 +5,7 @@
 
 #include "core/dbf/field_codec.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/errors.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 
@@ -372,7 +373,7 @@ std::uint32_t DbfDataSet::RecordCount() const {
 void DbfDataSet::GotoBookmark(Bookmark bookmark) {
     CheckBrowseMode();
     if (bookmark == 0 || !file_->ReadRecord(bookmark, buffer_.data()))
-        throw Error(Format("Record number %d is not in table %s", bookmark, Path()));
+        throw RecordNotInTable(bookmark, Path());
     bof_ = eof_ = false;
     StandOn(bookmark);
 }
@@ -413,7 +414,7 @@ std::vector<std::string> DbfDataSet::RecordTexts(std::uint32_t n, const std::vec
     std::string record(buffer_.size(), ' ');
     record.back() = kEndOfFile;
     if (n == 0 || !file_->ReadRecord(n, record.data()))
-        throw Error(Format("Record number %d is not in table %s", n, Path()));
+        throw RecordNotInTable(n, Path());
 
     std::map<std::string, std::string> calcValues;
     if (calculated && OnCalcFields) {
@@ -486,7 +487,7 @@ void DbfDataSet::Edit() {
     try {
         // Edit what is in the file now, not what was read earlier.
         if (!file_->ReadRecord(recNo_, buffer_.data()))
-            throw Error(Format("Record number %d is not in table %s", recNo_, Path()));
+            throw RecordNotInTable(recNo_, Path());
     } catch (...) {
         file_->UnlockRecord(recNo_);
         throw;
@@ -562,7 +563,7 @@ void DbfDataSet::Delete() {
     file_->LockRecord(n);
     try {
         if (!file_->ReadRecord(n, buffer_.data()))
-            throw Error(Format("Record number %d is not in table %s", n, Path()));
+            throw RecordNotInTable(n, Path());
         if (buffer_[0] != kDeletedFlag) {
             buffer_[0] = kDeletedFlag;
             file_->RewriteRecord(n, buffer_.data(), autoFlush_);
@@ -609,7 +610,7 @@ const FieldDef& DbfDataSet::TableField(std::string_view name) const {
 void DbfDataSet::CheckFieldIndex(int index) const {
     CheckActive();
     if (index < 0 || index >= FieldCount())
-        throw Error(Format("There is no field name %s", Path() + "->" + std::to_string(index)));
+        throw NoSuchField(Path(), std::to_string(index));
 }
 
 std::string DbfDataSet::TextOf(const char* record, const DataSetField& f,
@@ -631,7 +632,7 @@ std::string DbfDataSet::FieldText(std::string_view name) const {
     int i = FieldIndex(name);
     if (i < 0) {
         CheckActive();
-        throw Error(Format("There is no field name %s", Path() + "->" + std::string(name)));
+        throw NoSuchField(Path(), name);
     }
     return FieldText(i);
 }
@@ -652,7 +653,7 @@ void DbfDataSet::SetFieldText(std::string_view name, std::string_view text) {
     int i = FieldIndex(name);
     if (i < 0) {
         CheckActive();
-        throw Error(Format("There is no field name %s", Path() + "->" + std::string(name)));
+        throw NoSuchField(Path(), name);
     }
     SetFieldText(i, text);
 }
@@ -660,7 +661,7 @@ void DbfDataSet::SetFieldText(std::string_view name, std::string_view text) {
 void DbfDataSet::SetCalculatedValue(std::string_view name, std::string_view text) {
     int i = FieldIndex(name);
     if (i < 0 || !fields_[std::size_t(i)].calculated)
-        throw Error(Format("There is no field name %s", Path() + "->" + std::string(name)));
+        throw NoSuchField(Path(), name);
     std::string value(text.substr(0, fields_[std::size_t(i)].width));
     calcValues_[UpperCp1251(name)] = value;
 }
@@ -695,7 +696,7 @@ bool DbfDataSet::LocateNext(std::string_view names, const std::vector<std::strin
     std::vector<const FieldDef*> columns;
     for (const auto& name : SplitNames(names)) columns.push_back(&file_->Field(name));
     if (columns.empty() || values.size() < columns.size())
-        throw Error(Format("There is no field name %s", Path() + "->" + std::string(names)));
+        throw NoSuchField(Path(), names);
 
     // The values as the columns would hold them.
     std::string scratch(buffer_.size(), ' ');
@@ -747,7 +748,7 @@ void DbfDataSet::CopyRecordFrom(DbfDataSet& source) {
     std::string record = source.buffer_;
     std::uint32_t n = file_->AppendRecord(record.data());
     if (!file_->ReadRecord(n, buffer_.data()))
-        throw Error(Format("Record number %d is not in table %s", n, Path()));
+        throw RecordNotInTable(n, Path());
     RecordWritten(n, buffer_.data());
     Notify({DataChange::Kind::RecordPosted, -1, n, true, Visible(n, buffer_.data())});
     bof_ = eof_ = false;

@@ -185,6 +185,11 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
 
 }  // namespace
 
+void PackActiveTable(const AppFolders& folders, NotificationKind kind) {
+    dbf::DbfTable table(folders.DataDir() + ActiveTableName(kind), dbf::TableAccess::Exclusive);
+    table.PackTable();
+}
+
 const std::string& MigratedRowsFileName() {
     static const std::string name = Utf8ToCp1251("мигрирани данни");
     return name;

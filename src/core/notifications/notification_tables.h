@@ -5,6 +5,7 @@
 
 #include "core/base/globals.h"
 #include "core/base/user_message.h"
+#include "core/records/layouts.h"
 
 namespace rvm {
 
@@ -36,6 +37,10 @@ MigrationResult MigrateArt62Table(const AppFolders& folders, const std::string& 
 MigrationResult MigrateArt123Table(const AppFolders& folders, const std::string& oldName,
                                const std::string& newName, const std::string& partA,
                                const std::string& partB, const MessageSink& sink);
+
+// Packs the active table of `kind` (removes its deleted rows), as after every
+// session of an entry window. The table must not be open elsewhere.
+void PackActiveTable(const AppFolders& folders, NotificationKind kind);
 
 // The Filename value of rows brought over by migration, in Windows-1251.
 const std::string& MigratedRowsFileName();

@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include "core/app/bootstrap.h"
+#include "core/notifications/notification_tables.h"
 #include "core/base/globals.h"
-#include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
@@ -160,11 +160,8 @@ void TForm1::PlaceCursorAt(QToolButton* button) {
         mapToGlobal(QPoint(r.left() + r.width() / 2 + 15, r.top() + r.height() / 2 - 15)));
 }
 
-void TForm1::PackTable(const std::string& tableName) {
-    Guarded(this, [&] {
-        dbf::DbfTable table(ProgramFolders().DataDir() + tableName, dbf::TableAccess::Exclusive);
-        table.PackTable();
-    });
+void TForm1::PackTable(NotificationKind kind) {
+    Guarded(this, [&] { PackActiveTable(ProgramFolders(), kind); });
 }
 
 void TForm1::EntryClick() {
@@ -173,7 +170,7 @@ void TForm1::EntryClick() {
         const bool art62 = DataTypeDlg->Art62Chosen();
         if (QDialog* entry = art62 ? art62Entry_ : art123Entry_) {
             entry->exec();
-            PackTable(art62 ? "UTD62_2025.DBF" : "UTD123_2025.DBF");
+            PackTable(art62 ? NotificationKind::Art62 : NotificationKind::Art123);
         } else {
             Tell(this, Q("Информация"),
                  Q("Прозорецът за въвеждане на този вид РВМ все още не е наличен в тази версия "

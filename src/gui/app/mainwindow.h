@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/records/layouts.h"
+
 #include <QWidget>
 
 class QDialog;
@@ -67,7 +69,7 @@ private:
     void ExitClick();
     // The table is packed without sharing, so deleted notifications leave the
     // file once the entry window is closed.
-    void PackTable(const std::string& tableName);
+    void PackTable(NotificationKind kind);
     // The cursor goes over the logo before a button acts, and slightly up and
     // right of the button's centre afterwards.
     void PlaceCursorOverLogo();
