@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "core/base/data_files.h"
 #include "core/base/globals.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     // The data-aware controls over the Art. 123 table.
     {
         const rvm::AppFolders& folders = rvm::ProgramFolders();
-        rvm::dbf::DbfTable table(folders.DataDir() + "UTD123_2025.DBF", rvm::dbf::TableAccess::ReadWrite);
+        rvm::dbf::DbfTable table(folders.DataDir() + rvm::Art123TableName, rvm::dbf::TableAccess::ReadWrite);
         const char* people[][3] = {{"7501020018", "0", "ИВАН"}, {"8002034455", "0", "МАРИЯ"},
                                    {"1000000001", "2", "JOHN"}};
         for (const auto& p : people) {
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     }
     rvm::dbf::DbfDataSet ds;
     ds.SetDatabaseName(rvm::ProgramFolders().DataDirNoSlash());
-    ds.SetTableName("UTD123_2025.DBF");
+    ds.SetTableName(rvm::Art123TableName);
     ds.Open();
     DataSource source(ds);
     QWidget controls;

@@ -76,8 +76,8 @@ private:
 };
 
 // The path of an existing file, found without regard to the case of its name
-// when the exact name does not exist (data folders come from systems where
-// "UTD62_2025.DBF" and "utd62_2025.dbf" name the same file). Returns `path`
+// when the exact name does not exist (tables often come from systems where
+// "TABLE.DBF" and "table.dbf" name the same file). Returns `path`
 // unchanged when nothing matches.
 std::string ResolveFileName(const std::string& path);
 
