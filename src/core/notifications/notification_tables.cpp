@@ -23,8 +23,16 @@ namespace {
 // New column <- old column; an empty old column leaves the new one blank.
 using ColumnMap = std::vector<std::pair<const char*, const char*>>;
 
+// The control columns keep their names across the layouts.
+ColumnMap WithControlColumns(ColumnMap map) {
+    for (const char* column : {control::ErrFlag, control::ErrLine, control::ErrCodes,
+                               control::IntId, control::Exported, control::DateTime})
+        map.emplace_back(column, column);
+    return map;
+}
+
 const ColumnMap& Art62Columns() {
-    static const ColumnMap map = {
+    static const ColumnMap map = WithControlColumns({
         {art62::CorrectionCode, old62::CorrectionCode},
         {art62::DocumentType, old62::DocumentType},
         {art62::EmployerId, old62::EmployerId},
@@ -47,18 +55,12 @@ const ColumnMap& Art62Columns() {
         {art62::SettlementName, old62::SettlementName},
         {art62::AgreementDate, old62::AgreementDate},
         {art62::TerminationBasis, old62::TerminationBasis},
-        {control::ErrFlag, "ErrFlag"},
-        {control::ErrLine, "ErrLine"},
-        {control::ErrCodes, "ErrCodes"},
-        {control::IntId, "IntID"},
-        {control::Exported, "Exported"},
-        {control::DateTime, "DateTime"},
-    };
+    });
     return map;
 }
 
 const ColumnMap& Art123Columns() {
-    static const ColumnMap map = {
+    static const ColumnMap map = WithControlColumns({
         {art123::CorrectionCode, old123::CorrectionCode},
         {art123::ChangeBasis, old123::ChangeBasis},
         {art123::PreviousEmployer, old123::PreviousEmployer},
@@ -71,13 +73,7 @@ const ColumnMap& Art123Columns() {
         {art123::FamilyName, old123::FamilyName},
         {art123::SettlementCode, old123::SettlementCode},
         {art123::SettlementName, old123::SettlementName},
-        {control::ErrFlag, "ErrFlag"},
-        {control::ErrLine, "ErrLine"},
-        {control::ErrCodes, "ErrCodes"},
-        {control::IntId, "IntID"},
-        {control::Exported, "Exported"},
-        {control::DateTime, "DateTime"},
-    };
+    });
     return map;
 }
 
