@@ -44,6 +44,26 @@ public:
     }
 };
 
+// Notes every showing of the window named `name`, with the text its Label1
+// has then.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    int shows = 0;
+    QString label1;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched->objectName() == name_) {
+            ++shows;
+            if (auto* label = watched->findChild<QLabel*>(QStringLiteral("Label1")))
+                label1 = label->text();
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
 // Records in the header and the file: the count includes deleted ones.
 std::uint32_t FileRecordCount(const std::string& path) {
     rvm::dbf::DbfTable table(path, true, false);
@@ -328,21 +348,14 @@ private slots:
         ScriptedPrompter prompter;
         TForm1 window;
         window.show();
-        QString shown;
-        bool visible = false;
-        QTimer::singleShot(300, [&] {
-            if (window.SplashForm) {
-                visible = window.SplashForm->isVisible();
-                shown = window.SplashForm->Label1->text();
-            }
-        });
+        ShowWatch watch(QStringLiteral("SplashForm"));
         QElapsedTimer clock;
         clock.start();
         window.BitBtn2->click();
         QVERIFY(clock.elapsed() >= 1500);
         QVERIFY(clock.elapsed() < 4000);
-        QVERIFY(visible);
-        QCOMPARE(shown, QStringLiteral("version 1.02"));
+        QCOMPARE(watch.shows, 1);
+        QCOMPARE(watch.label1, QStringLiteral("version 1.02"));
         QVERIFY(!window.SplashForm);
     }
 
