@@ -66,13 +66,13 @@ private:
 
 // Records in the header and the file: the count includes deleted ones.
 std::uint32_t FileRecordCount(const std::string& path) {
-    rvm::dbf::DbfTable table(path, true, false);
+    rvm::dbf::DbfTable table(path, rvm::dbf::TableAccess::Read);
     return table.RecordCount();
 }
 
 // Two notifications, the first one deleted.
 void TableWithDeletedRow(const GuiProgramFolder& folder, const char* name) {
-    rvm::dbf::DbfTable table(folder.DataPath(name), true, true);
+    rvm::dbf::DbfTable table(folder.DataPath(name), rvm::dbf::TableAccess::ReadWrite);
     for (int i = 0; i < 2; ++i) {
         table.Append();
         table.PutFieldString("F1", "01");
