@@ -6,7 +6,7 @@
 
 #include "core/text/short_date.h"
 #include "gui/dialogs/br_date_form.h"
-#include "gui/support/modal.h"
+#include "support/gui/modal.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

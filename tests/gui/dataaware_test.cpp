@@ -14,8 +14,8 @@
 #include "gui/dataaware/db_edit.h"
 #include "gui/dataaware/db_grid.h"
 #include "gui/dataaware/db_navigator.h"
-#include "gui/support/program_folder.h"
-#include "gui/support/scripted_prompter.h"
+#include "support/gui/program_folder.h"
+#include "support/gui/scripted_prompter.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

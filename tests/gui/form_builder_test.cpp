@@ -11,7 +11,7 @@
 
 #include "gui/app/form_builder.h"
 #include "gui/app/help.h"
-#include "gui/support/modal.h"
+#include "support/gui/modal.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

@@ -9,9 +9,9 @@
 #include "core/text/cp1251.h"
 #include "gui/app/data_type_dlg.h"
 #include "gui/filecheck/import_dlg.h"
-#include "gui/support/modal.h"
-#include "gui/support/program_folder.h"
-#include "gui/support/scripted_prompter.h"
+#include "support/gui/modal.h"
+#include "support/gui/program_folder.h"
+#include "support/gui/scripted_prompter.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

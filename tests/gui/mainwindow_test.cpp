@@ -20,9 +20,9 @@
 #include "gui/app/mainwindow.h"
 #include "gui/app/splash_form.h"
 #include "gui/filecheck/import_dlg.h"
-#include "gui/support/modal.h"
-#include "gui/support/program_folder.h"
-#include "gui/support/scripted_prompter.h"
+#include "support/gui/modal.h"
+#include "support/gui/program_folder.h"
+#include "support/gui/scripted_prompter.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

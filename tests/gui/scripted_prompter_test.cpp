@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "gui/support/scripted_prompter.h"
+#include "support/gui/scripted_prompter.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "gui/app/application.h"
-#include "gui/support/program_folder.h"
-#include "gui/support/scripted_prompter.h"
+#include "support/gui/program_folder.h"
+#include "support/gui/scripted_prompter.h"
 
 using namespace rvm::gui;
 using namespace rvm::gui::test;

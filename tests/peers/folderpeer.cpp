@@ -18,7 +18,7 @@
 #include "core/error.h"
 #include "core/base/data_files.h"
 #include "core/records/layouts.h"
-#include "core/app/program_folder.h"
+#include "support/program_folder.h"
 #include "support/tables.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"
+#include "core/text/cp1251.h"
 #include "support/tempdir.h"
 
 namespace rvm::test {
@@ -20,6 +22,20 @@ void CreateTable(const std::string& path, const std::vector<std::string>& specs)
     creator.CreateFields = specs;
     if (!creator.CreateTable()) throw std::runtime_error("table not created: " + path);
     ds.Close();
+}
+
+void AddRow(const std::string& path, const Row& row) {
+    dbf::DbfTable t(path, dbf::TableAccess::ReadWrite);
+    t.Append();
+    for (const auto& [column, value] : row) t.PutFieldString(column, Utf8ToCp1251(value));
+    t.Post();
+}
+
+std::vector<std::string> ColumnOf(const std::string& path, const std::string& column) {
+    dbf::DbfTable t(path, dbf::TableAccess::Read);
+    std::vector<std::string> out;
+    for (t.GotoTop(); !t.Eof(); t.Next()) out.push_back(Cp1251ToUtf8(t.GetFieldString(column)));
+    return out;
 }
 
 int RunPython(const std::string& script, std::string& output) {

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "program_folder.h"
+#include "support/program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"

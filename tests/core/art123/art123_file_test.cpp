@@ -9,7 +9,7 @@
 #include "core/text/cp1251.h"
 #include "support/tables.h"
 #include "support/tempdir.h"
-#include "core/xml/xml_test_support.h"
+#include "support/notification_files.h"
 
 namespace rvm {
 namespace {
@@ -34,7 +34,7 @@ const std::vector<Row>& TableRows() {
 std::string WriteFile(const test::TempDir& dir) {
     const std::string table = dir.File("UTD123_2025.DBF");
     test::CreateTable(table, Art123FieldSpecs());
-    for (const Row& row : TableRows()) test::AppendRow(table, row);
+    for (const Row& row : TableRows()) test::AddRow(table, row);
     dbf::DbfTable t(table, dbf::TableAccess::Read);
     Art123Document doc(t.GetFieldString("F4"), t.GetFieldString("F5"));
     std::string employer = TrimmedText(t.GetFieldString("F5"));

@@ -11,7 +11,7 @@
 #include "core/xml/safe_xml.h"
 #include "support/tables.h"
 #include "support/tempdir.h"
-#include "core/xml/xml_test_support.h"
+#include "support/notification_files.h"
 
 namespace rvm {
 namespace {
@@ -48,7 +48,7 @@ const std::vector<Row>& TableRows() {
 std::string WriteFile(const test::TempDir& dir) {
     const std::string table = dir.File("UTD62_2025.DBF");
     test::CreateTable(table, Art62FieldSpecs());
-    for (const Row& row : TableRows()) test::AppendRow(table, row);
+    for (const Row& row : TableRows()) test::AddRow(table, row);
     Art62Document doc(" 121759222 ");
     dbf::DbfTable t(table, dbf::TableAccess::Read);
     for (t.GotoTop(); !t.Eof(); t.Next())

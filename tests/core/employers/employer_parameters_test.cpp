@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/program_folder.h"
+#include "support/program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/base/file_ops.h"
 #include "core/error.h"

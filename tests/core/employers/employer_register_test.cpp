@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/program_folder.h"
+#include "support/program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/error.h"
 #include "core/employers/active_employer.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "../app/program_folder.h"
+#include "support/program_folder.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/settings_file.h"

@@ -26,7 +26,7 @@
 #include "core/validation/error_catalogue.h"
 #include "core/xml/notification_document.h"
 #include "support/tempdir.h"
-#include "core/xml/xml_test_support.h"
+#include "support/notification_files.h"
 
 namespace rvm {
 namespace {

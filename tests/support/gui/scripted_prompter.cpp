@@ -1,4 +1,4 @@
-#include "gui/support/scripted_prompter.h"
+#include "support/gui/scripted_prompter.h"
 
 #include <QTest>
 

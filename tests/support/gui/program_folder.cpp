@@ -1,4 +1,4 @@
-#include "gui/support/program_folder.h"
+#include "support/gui/program_folder.h"
 
 #include <QDir>
 #include <QFile>

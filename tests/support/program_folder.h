@@ -1,7 +1,8 @@
 #pragma once
 
-// A temporary program folder with its data folder, and small helpers to fill
-// its tables, shared by the start-up and the employer tests.
+// A temporary program folder with its data folder, the 2017 tables of the
+// older program, and what the core would have shown; shared by the start-up
+// and the employer tests.
 
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/base/user_message.h"
 #include "core/dbf/dbf_table.h"
 #include "core/text/cp1251.h"
+#include "support/tables.h"
 #include "support/tempdir.h"
 
 namespace rvm::test {
@@ -46,24 +48,6 @@ inline const std::vector<std::string> kOld123Specs = {
     "F13;C;3;0",  "F14;C;5;0",   "F15;C;70;0", "ERRFLAG;C;1;0", "ERRLINE;C;5;0",
     "ERRCODES;C;50;0", "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0",
 };
-
-using Values = std::vector<std::pair<std::string, std::string>>;
-
-// Appends a row; values are UTF-8 and stored as Windows-1251.
-inline void AddRow(const std::string& path, const Values& values) {
-    dbf::DbfTable t(path, dbf::TableAccess::ReadWrite);
-    t.Append();
-    for (const auto& [column, value] : values) t.PutFieldString(column, Utf8ToCp1251(value));
-    t.Post();
-}
-
-// One column of every live row, in file order, as UTF-8.
-inline std::vector<std::string> ColumnOf(const std::string& path, const std::string& column) {
-    dbf::DbfTable t(path, dbf::TableAccess::Read);
-    std::vector<std::string> out;
-    for (t.GotoTop(); !t.Eof(); t.Next()) out.push_back(Cp1251ToUtf8(t.GetFieldString(column)));
-    return out;
-}
 
 // Records what the core would have shown.
 struct Messages {

@@ -11,6 +11,7 @@
 
 #include "core/dbf/dbf_table.h"
 #include "core/text/cp1251.h"
+#include "support/tables.h"
 
 namespace rvm::test {
 
@@ -19,16 +20,6 @@ inline std::string XmlFixture(const std::string& name) {
 }
 inline std::string DistData(const std::string& name) {
     return std::string(RVM_DIST) + "/data/" + name;
-}
-
-using Row = std::vector<std::pair<std::string, std::string>>;
-
-// Appends a row; values are UTF-8 and stored as Windows-1251.
-inline void AppendRow(const std::string& table, const Row& row) {
-    dbf::DbfTable t(table, dbf::TableAccess::ReadWrite);
-    t.Append();
-    for (const auto& [column, value] : row) t.PutFieldString(column, Utf8ToCp1251(value));
-    t.Post();
 }
 
 // Runs a shell command; its exit code, and what it printed (stdout and stderr).
