@@ -138,6 +138,14 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
         EmployerParameters v = ParametersFromSettings(f);
         v.phone = "02 123 456";
         SaveParameters(f, ParameterMode::EditActive, v, false, true, nullptr);
+    } else if (op == "append") {
+        test::AddRow(f.DataDir() + Art62TableName, {{"F5", "B62-4"}, {"F7", "Нов ред"}});
+    } else if (op == "change-row") {
+        dbf::DbfTable t(f.DataDir() + Art62TableName, dbf::TableAccess::ReadWrite);
+        t.GotoTop();
+        t.Edit();
+        t.PutFieldString("F7", Utf8ToCp1251("Променено име"));
+        t.Post();
     } else if (op == "pack") {
         dbf::DbfTable t(f.DataDir() + Art62TableName, dbf::TableAccess::Exclusive);
         t.PackTable();

@@ -138,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"two", "new", false},
         Case{"two", "edit", false},
         Case{"two", "next-counter", false},
+        Case{"two", "append", false},
+        Case{"two", "change-row", false},
         Case{"two", "pack", false}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name = info.param.operation;
