@@ -37,6 +37,10 @@ private:
 
 }  // namespace
 
+Error ClassifierDbError(const std::string& path, const std::string& detail) {
+    return Error("Cannot read the classifier database " + path + ": " + detail);
+}
+
 ClassifierDb::ClassifierDb(std::string path) : path_(std::move(path)) {}
 
 ClassifierDb::~ClassifierDb() { Close(); }
@@ -56,7 +60,7 @@ void ClassifierDb::Close() {
 
 void ClassifierDb::Fail(const std::string& detail) {
     Close();
-    throw Error("Cannot read the classifier database " + path_ + ": " + detail);
+    throw ClassifierDbError(path_, detail);
 }
 
 void ClassifierDb::Open() {

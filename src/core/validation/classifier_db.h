@@ -12,6 +12,11 @@ struct sqlite3_stmt;
 
 namespace rvm {
 
+class Error;
+
+// The error of a classifier database that cannot be read: `detail` says why.
+Error ClassifierDbError(const std::string& path, const std::string& detail);
+
 // The classifier database "data/NKPD2006.db": occupations, economic
 // activities, settlements and the contract and termination bases, as SQLite
 // tables read-only. Text in the file is UTF-8, so any SQLite tool shows it;
