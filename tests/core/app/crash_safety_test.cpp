@@ -41,6 +41,12 @@ int Shell(const std::string& command, std::string* output = nullptr) {
 
 std::string Peer(const std::string& args) { return std::string(RVM_FOLDER_PEER) + " " + args; }
 
+// The leak checker of a sanitizer build refuses to run under a tracer; the
+// traced runs are about kills, not leaks.
+std::string Traced(const std::string& straceArgs, const std::string& peerArgs) {
+    return "ASAN_OPTIONS=detect_leaks=0 strace -f -qq " + straceArgs + " " + Peer(peerArgs);
+}
+
 std::string Snapshot(const fs::path& dir) {
     std::string out;
     EXPECT_EQ(Shell(Peer("snapshot " + dir.string()), &out), 0);
@@ -59,16 +65,14 @@ std::string OperationOn(const std::string& operation, const fs::path& folder) {
     return operation.substr(0, blank) + " " + folder.string() + operation.substr(blank);
 }
 
-bool StraceWorks() { return Shell("strace -f -qq -o /dev/null true") == 0; }
+bool StraceWorks() { return Shell("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null true") == 0; }
 
 // How often the operation makes each of the system calls, from one traced run.
 std::map<std::string, int> CountCalls(const fs::path& folder, const std::string& operation) {
     const std::string log = (folder.parent_path() / "calls.log").string();
     std::string set;
     for (const char* s : kSyscalls) set += std::string(set.empty() ? "" : ",") + s;
-    EXPECT_EQ(Shell("strace -f -qq -o " + log + " -e trace=" + set + " " +
-                  Peer(OperationOn(operation, folder))),
-              0);
+    EXPECT_EQ(Shell(Traced("-o " + log + " -e trace=" + set, OperationOn(operation, folder))), 0);
     std::map<std::string, int> counts;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
@@ -109,9 +113,9 @@ TEST_P(CrashSafety, NextStartFindsTheFolderBeforeOrAfterTheOperation) {
     for (const auto& [syscall, count] : counts) {
         for (int n = 1; n <= count; ++n) {
             CopyFolder(base, work);
-            const int rc = Shell("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" +
-                               syscall + ":signal=SIGKILL:when=" + std::to_string(n) + " " +
-                               Peer(OperationOn(c.operation, work)));
+            const int rc = Shell(Traced("-o /dev/null -e trace=" + syscall + " -e inject=" + syscall +
+                                            ":signal=SIGKILL:when=" + std::to_string(n),
+                                        OperationOn(c.operation, work)));
             const std::string where = syscall + " #" + std::to_string(n);
             if (rc == 0) continue;  // that call came after the last change
             ++kills;
