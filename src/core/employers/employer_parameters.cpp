@@ -316,9 +316,9 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
 
     if (mode == ParameterMode::EditActive) {
         if (entryEnabled || !oldNo.empty()) {
-            out.enableEntry = !entryEnabled && !oldNo.empty();
             commit({}, false, std::nullopt);
             out.identifierLocked = true;
+            out.entryEnabled = !CheckEmployerParametersSilent(folders);
             return out;
         }
         // Nothing has ever been saved: the values are a new employer.
@@ -342,6 +342,7 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
         }
         commit(std::move(steps), true, 0);
         out.identifierLocked = true;
+        out.entryEnabled = !CheckEmployerParametersSilent(folders);
         return out;
     }
 
@@ -384,6 +385,7 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     for (RenameStep& step : ActivateSteps(folders, n, k)) steps.push_back(std::move(step));
     commit(std::move(steps), true, RegisterCounter(folders, n, k, sink));
     out.identifierLocked = true;
+    out.entryEnabled = !CheckEmployerParametersSilent(folders);
     return out;
 }
 

@@ -107,7 +107,11 @@ EmployerParameters ParametersFromRow(const EmployerRow& row);
 struct SaveOutcome {
     bool keepOpen = false;  // the dialog stays open ...
     ParameterControl focus = ParameterControl::None;  // ... with the focus here
-    bool enableEntry = false;            // enable the main window's "Въвеждане"
+    // The main window's "Въвеждане" after a save: enabled exactly when the
+    // stored parameters pass the silent check, so that the very first
+    // employer can be entered without a restart. nullopt when nothing was
+    // saved and the button stays as it is.
+    std::optional<bool> entryEnabled;
     bool identifierLocked = false;       // disable Edit13 and ComboBox1
     bool refreshMainWindow = false;      // refresh the main window's employer label
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/settings_file.h"
@@ -87,6 +88,23 @@ std::vector<EmployerRow> ListEmployers(const AppFolders& folders) {
     std::vector<EmployerRow> rows;
     for (table.GotoTop(); !table.Eof(); table.Next()) rows.push_back(ReadRow(table));
     return rows;
+}
+
+void OpenEmployerRegisterView(const AppFolders& folders, dbf::DbfDataSet& view) {
+    view.Close();
+    view.SetDatabaseName(folders.DataDirNoSlash());
+    view.SetTableName(EmployerTableName);
+    view.SetReadOnly(true);
+    view.SetTranslateASCII(false);
+    view.Open();
+}
+
+EmployerRow CurrentEmployerRow(const dbf::DbfDataSet& view) {
+    EmployerRow row;
+    if (view.IsEmpty()) return row;
+    for (const auto& c : kColumns)
+        if (view.FieldIndex(c.name) >= 0) row.*c.member = view.GetFieldString(c.name);
+    return row;
 }
 
 std::optional<EmployerRow> FindEmployer(const AppFolders& folders, const Cp1251& ono,

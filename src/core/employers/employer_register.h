@@ -10,6 +10,10 @@
 
 namespace rvm {
 
+namespace dbf {
+class DbfDataSet;
+}
+
 // One row of the employer register "firms.dbf". An employer is identified by
 // the pair (ono, onoflag).
 struct EmployerRow {
@@ -23,6 +27,13 @@ std::string EmployerRegisterPath(const AppFolders& folders);
 // The live rows in file order, for the employer selection. Columns a register
 // of an older layout lacks read as empty.
 std::vector<EmployerRow> ListEmployers(const AppFolders& folders);
+
+// Opens `view` over the register as the employer selection lists it: shared,
+// read-only, without character translation.
+void OpenEmployerRegisterView(const AppFolders& folders, dbf::DbfDataSet& view);
+// The row `view` stands on; columns a register of an older layout lacks read
+// as empty.
+EmployerRow CurrentEmployerRow(const dbf::DbfDataSet& view);
 
 // The row whose ONO and ONOFLAG equal the values exactly (as the columns would
 // hold them: cut to the column's width, trailing blanks dropped).

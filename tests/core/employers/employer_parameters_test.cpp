@@ -225,6 +225,7 @@ TEST_F(Switching, ChosenEmployerWithoutItsArt123TableIsRemovedAndNothingElseChan
 
     SaveOutcome out = Save(ParameterMode::Switch, chosen, false);
     EXPECT_FALSE(out.keepOpen);
+    EXPECT_EQ(out.entryEnabled, std::nullopt);
     ASSERT_EQ(messages.list.size(), 2u);
     EXPECT_EQ(messages.list[0].caption, "Грешка при смяна на активната фирма");
     EXPECT_EQ(messages.list[0].text, "Липсва файл с данни 7501020018_0_123_2025.dbf\n"
@@ -236,6 +237,31 @@ TEST_F(Switching, ChosenEmployerWithoutItsArt123TableIsRemovedAndNothingElseChan
     EXPECT_FALSE(FindEmployer(p.folders, kEgn, "0"));
     EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings);
     EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62);
+}
+
+// "Въвеждане" follows the stored parameters after every save that wrote
+// them, the very first one too; a save that wrote nothing leaves it alone.
+TEST(SaveParameters, EntryIsEnabledExactlyWhenTheSavedParametersAreComplete) {
+    ProgramFolder p;
+    RunBootstrap(p.folders, nullptr);
+    Messages messages;
+    SaveOutcome first = SaveParameters(p.folders, ParameterMode::EditActive,
+                                       Complete("Фирма А", kBulstat, 1), true, false,
+                                       messages.Sink());
+    EXPECT_EQ(first.entryEnabled, true) << "the first employer can be entered without a restart";
+
+    EmployerParameters incomplete = Complete("Фирма А", kBulstat, 1);
+    incomplete.bossName.clear();
+    SaveOutcome refused = SaveParameters(p.folders, ParameterMode::EditActive, incomplete, false,
+                                         true, [](const UserMessage&) {});
+    EXPECT_TRUE(refused.keepOpen);
+    EXPECT_EQ(refused.entryEnabled, std::nullopt);
+
+    SaveOutcome second = SaveParameters(p.folders, ParameterMode::New,
+                                        Complete("Фирма Б", kEgn, 0), true, true,
+                                        messages.Sink());
+    EXPECT_EQ(second.entryEnabled, true);
+    EXPECT_TRUE(messages.list.empty());
 }
 
 TEST_F(Switching, NewEmployerAlreadyRegisteredIsRefusedAndNothingIsWritten) {
@@ -258,7 +284,7 @@ TEST_F(Switching, EditingTheActiveEmployerSavesItsParametersOnly) {
     changed.td = -1;
     SaveOutcome out = SaveParameters(p.folders, ParameterMode::EditActive, changed, false, false,
                                      messages.Sink());
-    EXPECT_TRUE(out.enableEntry) << "an employer exists, so entering can begin";
+    EXPECT_EQ(out.entryEnabled, true) << "an employer exists, so entering can begin";
     EXPECT_FALSE(out.refreshMainWindow);
     EXPECT_EQ(ListEmployers(p.folders).size(), 1u);
     EXPECT_EQ(FindEmployer(p.folders, kBulstat, "1")->phone, "02 123");
