@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,7 @@
 #include <QToolButton>
 
 #include "gui/app/help.h"
+#include "gui/dataaware/db_grid.h"
 
 namespace rvm::gui {
 namespace {
@@ -117,6 +120,19 @@ QWidget* Make(const Control& row, QWidget* parent, QWidget* window) {
         }
         case ControlKind::Progress:
             return new QProgressBar(parent);
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(parent);
+            if (row.maxLength > 0) edit->setMaxLength(row.maxLength);
+            return edit;
+        }
+        case ControlKind::DataGrid:
+            return new DbGrid(parent);
+        case ControlKind::List: {
+            auto* list = new QComboBox(parent);
+            for (const char* item : row.items) list->addItem(QString::fromUtf8(item));
+            list->setCurrentIndex(-1);
+            return list;
+        }
     }
     qFatal("%s: unknown kind of control", row.name);
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QRect>
 #include <QSize>
@@ -32,6 +33,9 @@ enum class ControlKind {
     Table,         // QTableWidget
     MessageList,   // QTextEdit: read-only, its vertical scroll bar always shown
     Progress,      // QProgressBar
+    Edit,          // QLineEdit
+    List,          // QComboBox: a drop-down list the user picks from, never types into
+    DataGrid,      // DbGrid: a grid over a data set
 };
 
 // What a control looks like beyond its place and caption; combined with |.
@@ -81,6 +85,11 @@ struct Control {
     Control&& Picture(Glyph g) && { glyph = g; return std::move(*this); }
     Control&& In(int frameRow) && { in = frameRow; return std::move(*this); }
     Control&& Into(WidgetSlot slot) && { into = slot; return std::move(*this); }
+    Control&& MaxLength(int characters) && { maxLength = characters; return std::move(*this); }
+    Control&& Items(std::initializer_list<const char*> texts) && {
+        items.assign(texts);
+        return std::move(*this);
+    }
     Control&& Clicked(std::function<void()> handler) && {
         clicked = std::move(handler);
         return std::move(*this);
@@ -100,6 +109,8 @@ struct Control {
     std::optional<Glyph> glyph;
     int in = -1;  // row of the frame it stands in; -1: the window itself
     WidgetSlot into;
+    int maxLength = 0;  // edit boxes; 0: no limit of ours
+    std::vector<const char*> items;  // lists, UTF-8
     std::function<void()> clicked;  // buttons
 };
 

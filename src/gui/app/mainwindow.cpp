@@ -21,6 +21,8 @@
 #include "gui/app/prompter.h"
 #include "gui/app/splash_form.h"
 #include "gui/dialogs/br_date_form.h"
+#include "gui/employers/config_dlg2.h"
+#include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
 
 namespace rvm::gui {
@@ -57,7 +59,11 @@ TForm1::TForm1(QWidget* parent)
     // The other windows, each once for the whole run.
     DataTypeDlg = new TDataTypeDlg(this);
     ImportDlg = new TImportDlg(DataTypeDlg, this);
+    LookupForm4 = new TLookupForm4(this);
     BrDateForm = new TBrDateForm(this);
+    ConfigDlg2 = new TConfigDlg2(LookupForm4, BrDateForm, this);
+    parameters_ = ConfigDlg2;
+    connect(ConfigDlg2, &TConfigDlg2::EntryEnabledChanged, BitBtn3, &QWidget::setEnabled);
 
     CentreOnOwner(this);
 }
@@ -192,13 +198,11 @@ void TForm1::CheckClick() {
 
 void TForm1::ParametersClick() {
     PlaceCursorOverLogo();
-    if (parameters_) {
-        parameters_->exec();
-    } else {
-        Tell(this, Q("Информация"),
-             Q("Прозорецът за параметрите все още не е наличен в тази версия на програмата."),
-             MessageIcon::Information);
-    }
+    bool registered = false;
+    Guarded(this, [&] { registered = !ActiveEmployerId(ProgramFolders()).empty(); });
+    if (registered) ConfigDlg2->LockIdentifier();
+    ConfigDlg2->SetEntryEnabled(BitBtn3->isEnabled());
+    parameters_->exec();
     RefreshFirmName();
     PlaceCursorAt(BitBtn7);
 }

@@ -13,6 +13,8 @@ class QToolButton;
 namespace rvm::gui {
 
 class TBrDateForm;
+class TConfigDlg2;
+class TLookupForm4;
 class TDataTypeDlg;
 class TImportDlg;
 class TSplashForm;
@@ -27,9 +29,10 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The entry windows of the two kinds and the parameters window; until one
-    // is given, its button says that the window is not available yet.
+    // The entry windows of the two kinds; until they are given, "Въвеждане"
+    // says that the window is not available yet.
     void SetEntryWindows(QDialog* art62, QDialog* art123);
+    // Shows `parameters` for "Параметри" in place of ConfigDlg2.
     void SetParametersWindow(QDialog* parameters);
 
     QToolButton* BitBtn3;  // "Въвеждане"
@@ -45,6 +48,8 @@ public:
     TDataTypeDlg* DataTypeDlg;
     TBrDateForm* BrDateForm;
     TImportDlg* ImportDlg;
+    TLookupForm4* LookupForm4;
+    TConfigDlg2* ConfigDlg2;
     // The version window of the last "Версия" while it is shown.
     TSplashForm* SplashForm = nullptr;
 

@@ -1,0 +1,271 @@
+#include "gui/employers/config_dlg2.h"
+
+#include <optional>
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/base/globals.h"
+#include "core/validation/key_filters.h"
+#include "gui/app/form_builder.h"
+#include "gui/app/key_filter.h"
+#include "gui/app/pictures.h"
+#include "gui/app/prompter.h"
+#include "gui/dialogs/br_date_form.h"
+#include "gui/employers/lookup_form4.h"
+
+namespace rvm::gui {
+namespace {
+
+constexpr int kLabelLeft = 12, kEditLeft = 162, kEditWidth = 229, kRow = 26;
+
+void ShowIndex(QComboBox* list, int index) {
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+}  // namespace
+
+TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      selection_(selection), calendar_(calendar) {
+    using enum ControlKind;
+    auto label = [](int top, const char* text) {
+        return Control(Label, "", {kLabelLeft, top + 3, 0, 0}, text);
+    };
+    auto edit = [](const char* name, int top, int width = kEditWidth) {
+        return Control(Edit, name, {kEditLeft, top, width, 21});
+    };
+    constexpr int kName = 72, kPerson = 222, kButtons = 350;
+    BuildForm(this,
+              {.name = "ConfigDlg2", .caption = Q(VersionText) + Q("Параметри"),
+               .size = {403, 405}, .centredOnOwner = true, .enterAsTab = true},
+              {
+                  Control(Button, "BitBtn2", {12, 10, 75, 25}, "Нов").Tab(0)
+                      .Looks(kNoAutoDefault).Into(BitBtn2).Clicked([this] { NewClick(); }),
+                  Control(Button, "BitBtn1", {95, 10, 75, 25}, "Избор").Tab(1)
+                      .Looks(kNoAutoDefault).Into(BitBtn1).Clicked([this] { ChooseClick(); }),
+                  Control(Image, "Image1", {331, 6, 60, 40}).Into(Image1),
+                  Control(Label, "", {kLabelLeft, 48, 0, 0}, "Работодател").Looks(kBold),
+                  label(kName, "Име"),
+                  edit("Edit1", kName).Tab(2).Into(Edit1),
+                  label(kName + kRow, "Булстат/ЕГН/ЛНЧ "),
+                  edit("Edit13", kName + kRow, 110).Tab(3).MaxLength(13).Into(Edit13),
+                  Control(Label, "", {280, kName + kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox1", {310, kName + kRow, 81, 21}).Tab(4)
+                      .Items({"ЕГН", "БУЛСТАТ", "ЛНЧ"}).Into(ComboBox1),
+                  label(kName + 2 * kRow, "Представлявано от"),
+                  edit("Edit14", kName + 2 * kRow).Tab(5).MaxLength(100).Into(Edit14),
+                  label(kName + 3 * kRow, "Адрес за кореспонденция"),
+                  edit("Edit15", kName + 3 * kRow).Tab(6).MaxLength(100).Into(Edit15),
+                  label(kName + 4 * kRow, "Адрес по чл. 8 от ДОПК"),
+                  edit("Edit16", kName + 4 * kRow).Tab(7).MaxLength(100).Into(Edit16),
+                  Control(Label, "", {kLabelLeft, kPerson - 24, 0, 0},
+                          "Данни за упълномощеното лице").Looks(kBold),
+                  label(kPerson, "Име"),
+                  edit("Edit8", kPerson).Tab(8).Into(Edit8),
+                  label(kPerson + kRow, "Презиме"),
+                  edit("Edit9", kPerson + kRow).Tab(9).Into(Edit9),
+                  label(kPerson + 2 * kRow, "Фамилия"),
+                  edit("Edit10", kPerson + 2 * kRow).Tab(10).Into(Edit10),
+                  label(kPerson + 3 * kRow, "ЕГН"),
+                  edit("Edit11", kPerson + 3 * kRow, 90).Tab(11).MaxLength(10).Into(Edit11),
+                  Control(Label, "", {258, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox3", {288, kPerson + 3 * kRow, 103, 21}).Tab(12)
+                      .Items({"", "ЕГН", "ЛН/ЛНЧ/Сл.№ рег.ЗЕФ"}).Into(ComboBox3),
+                  Control(Label, "", {240, kPerson + 4 * kRow, 0, 0}, "ЛН/ЛНЧ/Сл.№ рег на ЗЕФ")
+                      .Looks(kSmall),
+                  Control(Button, "OKBtn", {110, kButtons, 85, 25}, "Запис").Tab(13)
+                      .Looks(kDefault).Into(OKBtn).Clicked([this] { SaveClick(); }),
+                  Control(CancelButton, "CancelBtn", {208, kButtons, 85, 25}, "Отказ").Tab(14)
+                      .Looks(kNoAutoDefault).Into(CancelBtn),
+                  Control(Label, "LabelFirmName", {12, 384, 0, 0}).Looks(kHidden)
+                      .Style("color: red;").Into(LabelFirmName),
+                  // Hidden: the address in parts, the directorate and the
+                  // identity card of the older layout.
+                  Control(Edit, "Edit2", {0, 0, 10, 10}).Tab(15).Looks(kHidden).Into(Edit2),
+                  Control(Edit, "Edit3", {0, 0, 10, 10}).Tab(16).Looks(kHidden).Into(Edit3),
+                  Control(Edit, "Edit4", {0, 0, 10, 10}).Tab(17).MaxLength(4).Looks(kHidden)
+                      .Into(Edit4),
+                  Control(Edit, "Edit5", {0, 0, 10, 10}).Tab(18).Looks(kHidden).Into(Edit5),
+                  Control(Edit, "Edit6", {0, 0, 10, 10}).Tab(19).Looks(kHidden).Into(Edit6),
+                  Control(List, "ComboBox2", {0, 0, 10, 10}).Tab(20).Looks(kHidden)
+                      .Items({"БУРГАС", "ВАРНА", "ВЕЛИКО ТЪРНОВО", "ГДО", "ПЛОВДИВ", "СОФИЯ"})
+                      .Into(ComboBox2),
+                  Control(Edit, "Edit7", {0, 0, 10, 10}).Tab(21).MaxLength(9).Looks(kHidden)
+                      .Into(Edit7),
+                  Control(Edit, "Edit12", {0, 0, 10, 10}).Tab(22).MaxLength(10).Looks(kHidden)
+                      .Into(Edit12),
+                  Control(Button, "SpeedButton1", {0, 0, 10, 10}, "...").Tab(23)
+                      .Looks(kHidden | kNoAutoDefault).Into(SpeedButton1)
+                      .Clicked([this] { CalendarClick(); }),
+              });
+
+    auto digits = [](int maxLength) {
+        return [maxLength](std::string_view text, char key) {
+            return DigitKeyFilter(text, key, maxLength);
+        };
+    };
+    FilterKeys(Edit13, digits(13));
+    FilterKeys(Edit11, digits(10));
+    FilterKeys(Edit4, digits(4));
+    FilterKeys(Edit7, digits(9));
+    FilterKeys(Edit12, [](std::string_view text, char key) {
+        const QDate today = QDate::currentDate();
+        return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
+    });
+}
+
+void TConfigDlg2::LockIdentifier() {
+    Edit13->setEnabled(false);
+    ComboBox1->setEnabled(false);
+}
+
+EmployerParameters TConfigDlg2::Values() const {
+    EmployerParameters v;
+    v.ownerName = ToCp1251(Edit1->text());
+    v.ownerNo = ToCp1251(Edit13->text());
+    v.ownerNoFlag = ComboBox1->currentIndex();
+    v.bossName = ToCp1251(Edit14->text());
+    v.addressK = ToCp1251(Edit15->text());
+    v.address8 = ToCp1251(Edit16->text());
+    v.city = ToCp1251(Edit2->text());
+    v.address = ToCp1251(Edit3->text());
+    v.postCode = ToCp1251(Edit4->text());
+    v.phone = ToCp1251(Edit5->text());
+    v.fax = ToCp1251(Edit6->text());
+    v.td = ComboBox2->currentIndex();
+    v.idCardNo = ToCp1251(Edit7->text());
+    v.name1 = ToCp1251(Edit8->text());
+    v.name2 = ToCp1251(Edit9->text());
+    v.name3 = ToCp1251(Edit10->text());
+    v.egn = ToCp1251(Edit11->text());
+    v.idCardDate = ToCp1251(Edit12->text());
+    v.flagEgn = ComboBox3->currentIndex();
+    return v;
+}
+
+void TConfigDlg2::Show(const EmployerParameters& v) {
+    Edit1->setText(FromCp1251(v.ownerName));
+    Edit13->setText(FromCp1251(v.ownerNo));
+    ShowIndex(ComboBox1, v.ownerNoFlag);
+    Edit14->setText(FromCp1251(v.bossName));
+    Edit15->setText(FromCp1251(v.addressK));
+    Edit16->setText(FromCp1251(v.address8));
+    Edit2->setText(FromCp1251(v.city));
+    Edit3->setText(FromCp1251(v.address));
+    Edit4->setText(FromCp1251(v.postCode));
+    Edit5->setText(FromCp1251(v.phone));
+    Edit6->setText(FromCp1251(v.fax));
+    ShowIndex(ComboBox2, v.td);
+    Edit7->setText(FromCp1251(v.idCardNo));
+    Edit8->setText(FromCp1251(v.name1));
+    Edit9->setText(FromCp1251(v.name2));
+    Edit10->setText(FromCp1251(v.name3));
+    Edit11->setText(FromCp1251(v.egn));
+    Edit12->setText(FromCp1251(v.idCardDate));
+    ShowIndex(ComboBox3, v.flagEgn);
+}
+
+void TConfigDlg2::ShowFirmName(const QString& name) {
+    LabelFirmName->setText(name);
+    LabelFirmName->adjustSize();
+    LabelFirmName->setVisible(!name.isEmpty());
+}
+
+void TConfigDlg2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Activate();
+}
+
+void TConfigDlg2::Activate() {
+    mode_ = ParameterMode::EditActive;
+    Image1->setPixmap(ProgramPicture(QStringLiteral("ZefLogoSmall")));
+    Guarded(this, [&] {
+        const ParametersView view = LoadParametersView(ProgramFolders());
+        Show(view.values);
+        BitBtn2->setVisible(view.showNew);
+        BitBtn1->setVisible(view.showChoose);
+        ShowFirmName(view.firmLabel ? FromCp1251(*view.firmLabel) : QString());
+    });
+    Edit1->setFocus();
+}
+
+void TConfigDlg2::NewClick() {
+    mode_ = ParameterMode::New;
+    Edit13->setEnabled(true);
+    ComboBox1->setEnabled(true);
+    Show(EmployerParameters{});
+    Edit1->setFocus();
+}
+
+void TConfigDlg2::ChooseClick() {
+    mode_ = ParameterMode::Switch;
+    const std::optional<EmployerChoice> choice = selection_->Pick();
+    if (!choice) {
+        mode_ = ParameterMode::EditActive;
+        return;
+    }
+    if (choice->outcome != EmployerChoice::Outcome::Filled) return;
+    Show(choice->values);
+    LockIdentifier();
+    ShowFirmName(FromCp1251(choice->firmName));
+}
+
+void TConfigDlg2::SaveClick() {
+    std::optional<SaveOutcome> out;
+    Guarded(this, [&] {
+        out = SaveParameters(ProgramFolders(), mode_, Values(), Edit13->isEnabled(),
+                             entryEnabled_, MessagesTo(this));
+    });
+    // An error leaves the dialog open with everything typed, to save again.
+    if (!out) return;
+    if (out->identifierLocked) LockIdentifier();
+    if (out->entryEnabled) {
+        entryEnabled_ = *out->entryEnabled;
+        emit EntryEnabledChanged(entryEnabled_);
+    }
+    if (out->keepOpen) {
+        Focus(out->focus);
+        return;
+    }
+    accept();
+}
+
+void TConfigDlg2::Focus(ParameterControl control) {
+    QWidget* target = nullptr;
+    switch (control) {
+        case ParameterControl::None: return;
+        case ParameterControl::Edit1: target = Edit1; break;
+        case ParameterControl::Edit13: target = Edit13; break;
+        case ParameterControl::ComboBox1: target = ComboBox1; break;
+        case ParameterControl::Edit14: target = Edit14; break;
+        case ParameterControl::Edit15: target = Edit15; break;
+        case ParameterControl::Edit16: target = Edit16; break;
+        case ParameterControl::Edit8: target = Edit8; break;
+        case ParameterControl::Edit10: target = Edit10; break;
+        case ParameterControl::Edit11: target = Edit11; break;
+        case ParameterControl::ComboBox3: target = ComboBox3; break;
+    }
+    target->setFocus();
+}
+
+void TConfigDlg2::CalendarClick() {
+    QString date = Edit12->text();
+    if (calendar_->PickInto(date)) Edit12->setText(date);
+}
+
+void TConfigDlg2::reject() {
+    // The pointer goes near the question's buttons, measured in the main
+    // window as the program always has.
+    const QPoint point(Edit8->x() + 200, Edit10->y() + 10);
+    QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    QCursor::setPos(owner->mapToGlobal(point));
+    if (AskYesNo(this, Q("Параметри"), Q("Сигурни ли сте, че искате да излезете ?  ")))
+        QDialog::reject();
+}
+
+}  // namespace rvm::gui

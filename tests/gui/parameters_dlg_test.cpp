@@ -1,0 +1,429 @@
+// The parameters dialog and the employer selection, driven through the main
+// window's "Параметри" on a temporary program folder.
+
+#include <QtTest>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/base/globals.h"
+#include "core/employers/active_employer.h"
+#include "core/employers/employer_register.h"
+#include "core/text/cp1251.h"
+#include "gui/app/application.h"
+#include "gui/app/mainwindow.h"
+#include "gui/dataaware/db_grid.h"
+#include "gui/employers/config_dlg2.h"
+#include "gui/employers/lookup_form4.h"
+#include "support/gui/modal.h"
+#include "support/gui/program_folder.h"
+#include "support/gui/scripted_prompter.h"
+#include "support/gui/typing.h"
+#include "support/tables.h"
+
+using namespace rvm::gui;
+using namespace rvm::gui::test;
+
+namespace {
+
+const QString kIncomplete =
+    QString::fromUtf8("Изберете бутон Параметри и попълнете задължителните полета !");
+const QString kExitQuestion = QString::fromUtf8("Сигурни ли сте, че искате да излезете ?  ");
+
+// A registered employer as the user types it.
+struct Employer {
+    const char* name;
+    const char* id;
+    int kind;  // item of ComboBox1
+};
+const Employer kFirmA{"Фирма А ООД", "123456786", 1};
+const Employer kFirmB{"Петър Иванов", "7501020018", 0};
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Types into a box as the user does: focus it, select what is there, type.
+void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (!edit->text().isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+    TypeText(edit, text);
+}
+
+// Picks a list item with the keyboard; -1 leaves the list as it is.
+void Pick(QComboBox* list, int item) {
+    if (item < 0) return;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < item; ++i) QTest::keyClick(list, Qt::Key_Down);
+}
+
+void TypeEmployer(TConfigDlg2* dlg, const Employer& e) {
+    Type(dlg->Edit1, U(e.name));
+    if (dlg->Edit13->isEnabled()) {
+        Type(dlg->Edit13, U(e.id));
+        Pick(dlg->ComboBox1, e.kind);
+    }
+    Type(dlg->Edit14, U("Иван Петров"));
+    Type(dlg->Edit15, U("София, ул. Шипка 6"));
+    Type(dlg->Edit16, U("София, ул. Шипка 6"));
+}
+
+// Moves the selection grid to `row` and presses Enter there.
+void ChooseRow(TLookupForm4* lookup, int row) {
+    DbGrid* grid = lookup->DBGrid1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i) QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+}
+
+std::vector<std::string> Column(const GuiProgramFolder& folder, const char* table,
+                                const char* column) {
+    return rvm::test::ColumnOf(folder.DataPath(table), column);
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program started on the test's folder.
+class Program {
+public:
+    Program() { window.show(); }
+    TConfigDlg2* Dlg() { return window.ConfigDlg2; }
+
+    // "Параметри" with `work` done in the open dialog; the dialog must be
+    // closed by `work`. False when the dialog never opened.
+    bool Parameters(const std::function<void(TConfigDlg2*)>& work) {
+        bool opened = false;
+        OnceVisible(window.ConfigDlg2, [&] {
+            opened = true;
+            work(window.ConfigDlg2);
+            // A test that left it open closes it, so that the test goes on.
+            if (window.ConfigDlg2->isVisible()) window.ConfigDlg2->done(QDialog::Rejected);
+        });
+        window.BitBtn7->click();
+        return opened;
+    }
+
+    // A complete employer registered through "Нов" (or typed into the empty
+    // dialog of a fresh folder) and saved.
+    void Register(const Employer& e) {
+        QVERIFY(Parameters([&](TConfigDlg2* dlg) {
+            if (dlg->BitBtn2->isVisible()) dlg->BitBtn2->click();
+            TypeEmployer(dlg, e);
+            dlg->OKBtn->click();
+        }));
+    }
+
+    // "Избор", row `row` chosen with Enter, then "Запис".
+    void SwitchTo(int row) {
+        QVERIFY(Parameters([&](TConfigDlg2* dlg) {
+            OnceVisible(window.LookupForm4, [&] { ChooseRow(window.LookupForm4, row); });
+            dlg->BitBtn1->click();
+            dlg->OKBtn->click();
+        }));
+    }
+
+    TForm1 window;
+};
+
+}  // namespace
+
+class ParametersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->installEventFilter(new ApplicationKeys(qApp)); }
+
+    // A fresh folder: the template is written and the user is sent to
+    // "Параметри"; the first employer typed and saved enables "Въвеждане"
+    // at once, without a restart.
+    void firstEmployerEnablesEntryAtOnce() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        QCOMPARE(prompter.MessageTexts(), QStringList{kIncomplete});
+        QCOMPARE(Bytes(folder.App("qm.ini")).count("\r\n"), 24);
+        QVERIFY(!program.window.BitBtn3->isEnabled());
+
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            QCOMPARE(dlg->windowTitle(), U("version 1.02Параметри"));
+            QCOMPARE(dlg->size(), QSize(403, 405));
+            QVERIFY(!dlg->BitBtn2->isVisible());
+            QVERIFY(!dlg->BitBtn1->isVisible());
+            QVERIFY(!dlg->LabelFirmName->isVisible());
+            QVERIFY(dlg->Edit13->isEnabled());
+            QCOMPARE(dlg->focusWidget(), dlg->Edit1);
+            QCOMPARE(dlg->ComboBox1->currentIndex(), -1);
+            QCOMPARE(dlg->ComboBox3->currentIndex(), 0);
+            // Enter goes on as Tab does; the identifier takes digits only.
+            TypeText(dlg->Edit1, U(kFirmA.name));
+            QTest::keyClick(dlg->Edit1, Qt::Key_Return);
+            QCOMPARE(dlg->focusWidget(), dlg->Edit13);
+            TypeText(dlg->Edit13, U("12345б678x6"));
+            QCOMPARE(dlg->Edit13->text(), U(kFirmA.id));
+            TypeEmployer(dlg, kFirmA);
+            dlg->OKBtn->click();
+            QVERIFY(!dlg->isVisible());
+        }));
+        QVERIFY(program.window.BitBtn3->isEnabled());
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Фирма А ООД "));
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmA.id));
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"), std::vector<std::string>{kFirmA.id});
+        QVERIFY(QFile::exists(folder.Data("UTD62_2025.DBF")));
+        QCOMPARE(prompter.MessageTexts().size(), 1);
+
+        // Opened again: the stored employer, its identifier fixed, "Нов"
+        // offered for a second one.
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            QCOMPARE(dlg->Edit1->text(), U(kFirmA.name));
+            QCOMPARE(dlg->ComboBox1->currentIndex(), 1);
+            QVERIFY(!dlg->Edit13->isEnabled());
+            QVERIFY(!dlg->ComboBox1->isEnabled());
+            QVERIFY(dlg->BitBtn2->isVisible());
+            QVERIFY(!dlg->BitBtn1->isVisible());
+            QCOMPARE(dlg->LabelFirmName->text(), U(" Фирма А ООД "));
+        }));
+    }
+
+    // What "Запис" refuses, with the message and the control that gets the
+    // focus; nothing is written and the dialog stays open.
+    void saveRefusesIncompleteParameters() {
+        QFETCH(QString, id);
+        QFETCH(int, kind);
+        QFETCH(QString, name1);
+        QFETCH(QString, name3);
+        QFETCH(int, personKind);
+        QFETCH(QString, message);
+        QFETCH(QString, caption);
+        QFETCH(QString, focus);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        const QByteArray settings = Bytes(folder.App("qm.ini"));
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            const std::string typedId = id.toStdString();
+            TypeEmployer(dlg, {kFirmA.name, typedId.c_str(), kind});
+            Type(dlg->Edit8, name1);
+            Type(dlg->Edit10, name3);
+            Pick(dlg->ComboBox3, personKind);
+            dlg->OKBtn->click();
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(dlg->focusWidget()->objectName(), focus);
+        }));
+        QCOMPARE(prompter.MessageTexts().mid(1), QStringList{message});
+        QCOMPARE(prompter.Messages().back().caption, caption);
+        QCOMPARE(prompter.Messages().back().icon, MessageIcon::Warning);
+        QCOMPARE(Bytes(folder.App("qm.ini")), settings);
+        QVERIFY(!program.window.BitBtn3->isEnabled());
+    }
+    void saveRefusesIncompleteParameters_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name1");
+        QTest::addColumn<QString>("name3");
+        QTest::addColumn<int>("personKind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("focus");
+        const QString warning = U("Предупреждение");
+        QTest::newRow("10-digit БУЛСТАТ")
+            << "1234567890" << 1 << "" << "" << -1
+            << U(" Невалиден БУЛСТАТ на работодател [1234567890]     ") << warning << "Edit13";
+        QTest::newRow("no kind") << kFirmA.id << -1 << "" << "" << -1
+                                 << U(" Изберете вид инд.ЕГН/БУЛСТАТ/ЛНЧ...     ") << warning
+                                 << "ComboBox1";
+        QTest::newRow("person: family name only, no kind")
+            << kFirmA.id << 1 << "" << U("Колева") << -1
+            << U("\nВъведете име на упълномощено лице\nВъведете ЕГН/ЛНЧ на упълномощено лице\n"
+                 "Въведете Инд.ЕГН/ЛНЧ на упълномощено лице\n")
+            << warning << "Edit8";
+        QTest::newRow("person: family name and kind")
+            << kFirmA.id << 1 << "" << U("Колева") << 1
+            << U("\nВъведете име на упълномощено лице\nВъведете ЕГН/ЛНЧ на упълномощено лице\n")
+            << warning << "Edit8";
+        QTest::newRow("person: first name only")
+            << kFirmA.id << 1 << U("Мария") << "" << 2
+            << U("\nВъведете фамилия на упълномощено лице\nВъведете ЕГН/ЛНЧ на упълномощено лице\n")
+            << warning << "Edit10";
+    }
+
+    void newEmployerAlreadyRegisteredIsRefused() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        const QByteArray firms = Bytes(folder.Data("firms.dbf"));
+        const QByteArray settings = Bytes(folder.App("qm.ini"));
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            dlg->BitBtn2->click();
+            QVERIFY(dlg->Edit13->isEnabled());
+            QCOMPARE(dlg->Edit1->text(), QString());
+            TypeEmployer(dlg, {"Друго име", kFirmA.id, kFirmA.kind});
+            dlg->OKBtn->click();
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(dlg->focusWidget(), dlg->Edit13);
+        }));
+        const Prompted said = prompter.Messages().back();
+        QCOMPARE(said.text, U("Има въведена фирма с тези Булстат/ЕГН/ЛНЧ и инд."));
+        QCOMPARE(said.caption, U("Грешка"));
+        QCOMPARE(said.icon, MessageIcon::Warning);
+        QCOMPARE(Bytes(folder.Data("firms.dbf")), firms);
+        QCOMPARE(Bytes(folder.App("qm.ini")), settings);
+    }
+
+    // Two employers, switched back and forth: each gets its own tables and
+    // counter back, as our reader and python3-dbfread see the files.
+    void switchingRestoresTablesAndCounters() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        rvm::test::AddRow(folder.DataPath("UTD62_2025.DBF"),
+                          {{"F5", "A62"}, {"IntID", "00004"}, {"Exported", "1"}});
+        rvm::SetFileCounter(folder.folders, 4);
+        program.Register(kFirmB);
+        QVERIFY(program.window.BitBtn3->isEnabled());
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Петър Иванов "));
+        QVERIFY(Column(folder, "UTD62_2025.DBF", "F5").empty());
+        QCOMPARE(rvm::FileCounter(folder.folders), 0);
+
+        program.SwitchTo(0);  // A, the register's first row
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Фирма А ООД "));
+        QCOMPARE(Column(folder, "UTD62_2025.DBF", "F5"), std::vector<std::string>{"A62"});
+        QCOMPARE(rvm::FileCounter(folder.folders), 4);
+        QVERIFY(QFile::exists(folder.Data("7501020018_0_62_2025.dbf")));
+
+        program.SwitchTo(1);  // B
+        QVERIFY(Column(folder, "UTD62_2025.DBF", "F5").empty());
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
+        QVERIFY(prompter.MessageTexts() == QStringList{kIncomplete});
+
+        std::string out;
+        const int rc = rvm::test::RunPython(
+            "from dbfread import DBF\n"
+            "d = '" + folder.folders.DataDir() + "'\n"
+            "for r in DBF(d + 'firms.dbf', encoding='cp1251'):\n"
+            "    print(r['ONO'], r['ONOFLAG'], r['INTCNT'], r['ONAME'])\n"
+            "for r in DBF(d + '123456786_1_62_2025.dbf', encoding='cp1251'):\n"
+            "    print(r['F5'], r['INTID'])\n"
+            "print(len(DBF(d + 'UTD62_2025.DBF')))\n",
+            out);
+        QCOMPARE(rc, 0);
+        QCOMPARE(QString::fromStdString(out),
+                 U("123456786 1 00004 Фирма А ООД\n7501020018 0 00000 Петър Иванов\nA62 00004\n0\n"));
+    }
+
+    // The chosen employer's parked Art. 123 table is gone: both messages,
+    // its row deleted, the active employer and tables unchanged.
+    void switchingToAnEmployerWithoutItsTable() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        program.Register(kFirmB);
+        QVERIFY(QFile::remove(folder.Data("123456786_1_123_2025.dbf")));
+        const QByteArray settings = Bytes(folder.App("qm.ini"));
+        const QByteArray active62 = Bytes(folder.Data("UTD62_2025.DBF"));
+        prompter.answers = {Answer::Ok, Answer::Ok};
+        program.SwitchTo(0);
+        const auto said = prompter.Messages();
+        QCOMPARE(said.size(), std::size_t(3));
+        QCOMPARE(said[1].caption, U("Грешка при смяна на активната фирма"));
+        QCOMPARE(said[1].text, U("Липсва файл с данни 123456786_1_123_2025.dbf\n"
+                                 "за избраната фирма с Булстат/ЕГН/ЛНЧ 123456786"));
+        QCOMPARE(said[2].caption, U("Параметри"));
+        QCOMPARE(said[2].text, U("Въведете отново параметрите за Булстат/ЕГН/ЛНЧ 123456786"));
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"), std::vector<std::string>{kFirmB.id});
+        QCOMPARE(Bytes(folder.App("qm.ini")), settings);
+        QCOMPARE(Bytes(folder.Data("UTD62_2025.DBF")), active62);
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Петър Иванов "));
+        QVERIFY(program.window.BitBtn3->isEnabled());
+    }
+
+    // The active employer cannot be picked; cancelling the selection goes
+    // back to editing the active employer, and "Запис" then changes only it.
+    void selectionRefusesTheActiveEmployerAndCancels() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        program.Register(kFirmB);
+        const QByteArray active62 = Bytes(folder.Data("UTD62_2025.DBF"));
+        const QByteArray parked62 = Bytes(folder.Data("123456786_1_62_2025.dbf"));
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            TLookupForm4* lookup = program.window.LookupForm4;
+            OnceVisible(lookup, [&] {
+                QCOMPARE(lookup->windowTitle(), U("Избор на работодател"));
+                QCOMPARE(lookup->size(), QSize(391, 245));
+                QCOMPARE(lookup->DBGrid1->model()->rowCount(), 2);
+                QCOMPARE(lookup->DBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
+                         U("Име на фирма/лицето"));
+                QCOMPARE(lookup->DBGrid1->columnWidth(1), 31);
+                QCOMPARE(lookup->DBGrid1->columnWidth(2), 220);
+                ChooseRow(lookup, 1);  // B, the active one
+                QVERIFY(lookup->isVisible());
+                QTest::keyClick(lookup->DBGrid1, Qt::Key_Escape);
+            });
+            dlg->BitBtn1->click();
+            QCOMPARE(dlg->Mode(), rvm::ParameterMode::EditActive);
+            QCOMPARE(dlg->Edit1->text(), U(kFirmB.name));
+            Type(dlg->Edit14, U("Мария Колева"));
+            dlg->OKBtn->click();
+            QVERIFY(!dlg->isVisible());
+        }));
+        const Prompted refused = prompter.Messages().back();
+        QCOMPARE(refused.text, U("Не може да избирате текущата фирма"));
+        QCOMPARE(refused.caption, U("Грешка"));
+        QCOMPARE(refused.icon, MessageIcon::Warning);
+        QCOMPARE(Column(folder, "firms.dbf", "BOSSNAME"),
+                 (std::vector<std::string>{"Иван Петров", "Мария Колева"}));
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
+        QCOMPARE(Bytes(folder.Data("UTD62_2025.DBF")), active62);
+        QCOMPARE(Bytes(folder.Data("123456786_1_62_2025.dbf")), parked62);
+    }
+
+    // Esc asks first; No stays, Yes leaves without saving.
+    void escAsksBeforeLeaving() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        const QByteArray settings = Bytes(folder.App("qm.ini"));
+        prompter.answers = {Answer::No, Answer::Yes};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            Type(dlg->Edit1, U("Ново име"));
+            QTest::keyClick(dlg->Edit1, Qt::Key_Escape);
+            QVERIFY(dlg->isVisible());
+            dlg->CancelBtn->click();
+            QVERIFY(!dlg->isVisible());
+        }));
+        const auto said = prompter.Messages();
+        QCOMPARE(said.size(), std::size_t(3));
+        for (std::size_t i : {1u, 2u}) {
+            QCOMPARE(said[i].text, kExitQuestion);
+            QCOMPARE(said[i].caption, U("Параметри"));
+            QCOMPARE(said[i].icon, MessageIcon::Question);
+            QCOMPARE(said[i].buttons, MessageButtons::YesNo);
+        }
+        QCOMPARE(Bytes(folder.App("qm.ini")), settings);
+    }
+};
+
+QTEST_MAIN(ParametersTest)
+#include "parameters_dlg_test.moc"
