@@ -37,6 +37,12 @@ std::string Absolute(const AppFolders& folders, const std::string& path) {
 
 void CommitJournal(const AppFolders& folders, const Journal& journal,
                    const std::function<void()>& finish) {
+    // A journal still there belongs to an operation the last start could not
+    // finish; writing over it would lose what that operation still has to do.
+    if (FileExists(JournalPath(folders)))
+        throw Error(Format("Предишна операция с файловете не е довършена (%s). "
+                           "Затворете програмата и я стартирайте отново.",
+                           JournalPath(folders)));
     std::string text = std::string(kFirstLine) + "\n" + "operation\t" + journal.operation;
     for (const auto& argument : journal.arguments) text += "\t" + argument;
     text += "\n";

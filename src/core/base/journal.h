@@ -37,7 +37,8 @@ struct Journal {
 
 // Writes the journal, carries out its renames, calls `finish` (the work that
 // follows the renames and can be done again safely) and removes the journal.
-// A failed rename throws; the journal then stays for the next start.
+// A failed rename throws; the journal then stays for the next start, and
+// no other operation commits until a start has finished it.
 void CommitJournal(const AppFolders& folders, const Journal& journal,
                    const std::function<void()>& finish = {});
 

@@ -11,6 +11,7 @@
 
 #include "support/program_folder.h"
 #include "core/app/bootstrap.h"
+#include "core/base/journal.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
 #include "core/error.h"
@@ -447,6 +448,41 @@ TEST(Bootstrap, StartClearsWhatKilledRunsOfOlderVersionsLeft) {
     EXPECT_EQ(dbf::DbfTable(p.Data("UTD62_2025.DBF"), dbf::TableAccess::Read).Fields().size(),
               Art62FieldSpecs().size());
     EXPECT_EQ(dbf::DbfTable(p.Data("firms.dbf"), dbf::TableAccess::Read).Fields().size(), 20u);
+}
+
+// A journal the start cannot finish stays, is reported, and keeps every
+// other operation from committing over it; once the obstacle is gone the
+// next start finishes it.
+TEST(Bootstrap, AnUnfinishedOperationIsFinishedOrReported) {
+    ProgramFolder p;
+    RunBootstrap(p.folders, nullptr);
+    WriteFileBytes(p.Data("~rvmnew.tmp"), "the new table");
+    WriteFileBytes(p.Data("in_the_way.dbf"), "a file in the way");
+    WriteFileBytes(p.App("rvm.journal"),
+                   "rvm journal 1\noperation\ttables\n"
+                   "rename\tdata/~rvmnew.tmp\tdata/in_the_way.dbf\nend\n");
+    EXPECT_THROW(RunBootstrap(p.folders, nullptr), Error);
+    EXPECT_TRUE(fs::exists(p.App("rvm.journal")));
+    EXPECT_TRUE(p.HasData("~rvmnew.tmp")) << "what the journal still needs is kept";
+    try {
+        CommitJournal(p.folders, {"tables", {}, {}});
+        FAIL() << "committed over an unfinished operation";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("не е довършена"), std::string::npos);
+    }
+
+    ASSERT_TRUE(fs::remove(p.Data("in_the_way.dbf")));
+    RunBootstrap(p.folders, nullptr);
+    EXPECT_FALSE(fs::exists(p.App("rvm.journal")));
+    EXPECT_EQ(ReadFileBytes(p.Data("in_the_way.dbf")), "the new table");
+
+    WriteFileBytes(p.App("rvm.journal"), "rvm journal 1\noperation\ttables\n");  // cut short
+    try {
+        RunBootstrap(p.folders, nullptr);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("е повреден"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Bootstrap, ATemporaryFileHeldByARunningProgramIsLeftAlone) {
