@@ -17,11 +17,14 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "core/app/bootstrap.h"
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
+#include "core/employers/employer_parameters.h"
+#include "core/employers/employer_register.h"
 #include "core/text/cp1251.h"
 #include "gui/app/application.h"
 #include "gui/app/data_type_dlg.h"
@@ -34,6 +37,8 @@
 #include "gui/dataaware/db_grid.h"
 #include "gui/dataaware/db_navigator.h"
 #include "gui/dialogs/br_date_form.h"
+#include "gui/employers/config_dlg2.h"
+#include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
 
 using namespace rvm::gui;
@@ -137,6 +142,45 @@ int main(int argc, char** argv) {
     window.ImportDlg->BitBtn1->click();
     Save(window.ImportDlg, "file-check-result");
     window.ImportDlg->hide();
+
+    // The parameters dialog on a folder where nothing has been entered yet,
+    // then filled for the active employer; the selection with three
+    // employers registered.
+    {
+        QTemporaryDir fresh;
+        QDir(fresh.path()).mkdir(QStringLiteral("data"));
+        rvm::SetProgramFolders(rvm::AppFolders(fresh.path().toStdString()));
+        // What a first start does before anybody opens the dialog.
+        rvm::RunBootstrap(rvm::ProgramFolders(), nullptr);
+        rvm::CheckEmployerParametersSilent(rvm::ProgramFolders());
+        window.ConfigDlg2->show();
+        Save(window.ConfigDlg2, "parameters-empty");
+        window.ConfigDlg2->hide();
+        rvm::SetProgramFolders(rvm::AppFolders(folder.path().toStdString()));
+    }
+    {
+        const rvm::AppFolders& folders = rvm::ProgramFolders();
+        const char* employers[][4] = {{"Примерна фирма ООД", "1234567890", "2", "Иван Петров"},
+                                      {"Строител АД", "123456786", "1", "Мария Колева"},
+                                      {"Петър Иванов", "7501020018", "0", "Петър Иванов"}};
+        for (const auto& e : employers) {
+            rvm::EmployerRow row;
+            row.oname = rvm::Utf8ToCp1251(e[0]);
+            row.ono = e[1];
+            row.onoflag = e[2];
+            row.bossname = rvm::Utf8ToCp1251(e[3]);
+            row.addressk = row.address8 = rvm::Utf8ToCp1251("София, ул. Първа 1");
+            row.flagegn = "0";
+            rvm::WriteEmployer(folders, row);
+        }
+    }
+    window.ConfigDlg2->LockIdentifier();
+    window.ConfigDlg2->show();
+    Save(window.ConfigDlg2, "parameters");
+    window.LookupForm4->show();
+    Save(window.LookupForm4, "employer-selection");
+    window.LookupForm4->hide();
+    window.ConfigDlg2->hide();
 
     auto question = BuildMessageBox(&window, Q("Изход"),
                                     Q("Сигурни ли сте, че искате да излезете ?  "),

@@ -21,7 +21,7 @@
 namespace rvm::gui {
 namespace {
 
-constexpr int kLabelLeft = 12, kEditLeft = 162, kEditWidth = 229, kRow = 26;
+constexpr int kLabelLeft = 12, kEditLeft = 180, kEditWidth = 211, kRow = 26;
 
 void ShowIndex(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
@@ -39,7 +39,7 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
     auto edit = [](const char* name, int top, int width = kEditWidth) {
         return Control(Edit, name, {kEditLeft, top, width, 21});
     };
-    constexpr int kName = 72, kPerson = 222, kButtons = 350;
+    constexpr int kName = 72, kPerson = 232, kButtons = 356;
     BuildForm(this,
               {.name = "ConfigDlg2", .caption = Q(VersionText) + Q("Параметри"),
                .size = {403, 405}, .centredOnOwner = true, .enterAsTab = true},
@@ -53,9 +53,9 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                   label(kName, "Име"),
                   edit("Edit1", kName).Tab(2).Into(Edit1),
                   label(kName + kRow, "Булстат/ЕГН/ЛНЧ "),
-                  edit("Edit13", kName + kRow, 110).Tab(3).MaxLength(13).Into(Edit13),
-                  Control(Label, "", {280, kName + kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox1", {310, kName + kRow, 81, 21}).Tab(4)
+                  edit("Edit13", kName + kRow, 100).Tab(3).MaxLength(13).Into(Edit13),
+                  Control(Label, "", {288, kName + kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox1", {316, kName + kRow, 75, 21}).Tab(4)
                       .Items({"ЕГН", "БУЛСТАТ", "ЛНЧ"}).Into(ComboBox1),
                   label(kName + 2 * kRow, "Представлявано от"),
                   edit("Edit14", kName + 2 * kRow).Tab(5).MaxLength(100).Into(Edit14),
@@ -73,8 +73,8 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                   edit("Edit10", kPerson + 2 * kRow).Tab(10).Into(Edit10),
                   label(kPerson + 3 * kRow, "ЕГН"),
                   edit("Edit11", kPerson + 3 * kRow, 90).Tab(11).MaxLength(10).Into(Edit11),
-                  Control(Label, "", {258, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox3", {288, kPerson + 3 * kRow, 103, 21}).Tab(12)
+                  Control(Label, "", {278, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox3", {306, kPerson + 3 * kRow, 85, 21}).Tab(12)
                       .Items({"", "ЕГН", "ЛН/ЛНЧ/Сл.№ рег.ЗЕФ"}).Into(ComboBox3),
                   Control(Label, "", {240, kPerson + 4 * kRow, 0, 0}, "ЛН/ЛНЧ/Сл.№ рег на ЗЕФ")
                       .Looks(kSmall),
@@ -82,7 +82,7 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                       .Looks(kDefault).Into(OKBtn).Clicked([this] { SaveClick(); }),
                   Control(CancelButton, "CancelBtn", {208, kButtons, 85, 25}, "Отказ").Tab(14)
                       .Looks(kNoAutoDefault).Into(CancelBtn),
-                  Control(Label, "LabelFirmName", {12, 384, 0, 0}).Looks(kHidden)
+                  Control(Label, "LabelFirmName", {12, 387, 0, 0}).Looks(kHidden)
                       .Style("color: red;").Into(LabelFirmName),
                   // Hidden: the address in parts, the directorate and the
                   // identity card of the older layout.

@@ -36,7 +36,7 @@ TLookupForm4::TLookupForm4(QWidget* parent)
         c.width = width;
         return c;
     };
-    DBGrid1->SetColumns({column("ONO", "Булстат/ЕГН/ЛНЧ", -1), column("ONOFLAG", "флаг", 31),
+    DBGrid1->SetColumns({column("ONO", "Булстат/ЕГН/ЛНЧ", 120), column("ONOFLAG", "флаг", 31),
                          column("ONAME", "Име на фирма/лицето", 220)});
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Choose(); });
