@@ -37,6 +37,7 @@
 #include "gui/dataaware/db_grid.h"
 #include "gui/dataaware/db_navigator.h"
 #include "gui/dialogs/br_date_form.h"
+#include "gui/dialogs/lookup_form.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
@@ -123,6 +124,27 @@ int main(int argc, char** argv) {
     window.BrDateForm->show();
     Save(window.BrDateForm, "calendar");
     window.BrDateForm->hide();
+
+    // The pick lists, each opened on a code as an entry window would.
+    auto pickList = [&](LookupForm&& list, const char* code, const char* name) {
+        list.OpenOn(QString::fromUtf8(code));
+        list.show();
+        Save(&list, name);
+        list.hide();
+    };
+    pickList(TForm2(&window), "56784", "pick-settlements");
+    pickList(TLookupForm(&window), "24116004", "pick-occupations");
+    pickList(TLookupForm2(&window), "6920", "pick-activities");
+    pickList(TLookupForm3(&window), "07", "pick-contract-bases");
+    pickList(TLookupForm5(&window), "012", "pick-termination-bases");
+    {
+        TForm2 settlements(&window);
+        settlements.OpenOn(QStringLiteral("56784"));
+        settlements.FilterEdits[2]->setText(QStringLiteral("Лоз"));
+        Q_EMIT settlements.FilterEdits[2]->textEdited(settlements.FilterEdits[2]->text());
+        settlements.show();
+        Save(&settlements, "pick-settlements-filtered");
+    }
 
     // The file check on a file with one faulty notification.
     const QString xml = folder.path() + QStringLiteral("/RVM1234567890_00001.xml");

@@ -89,19 +89,17 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     rows.kind_ = kind;
     rows.columns_.assign(source.columns.begin(), source.columns.end());
     const int count = rows.ColumnCount();
+    rows.folded_.resize(count);
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        std::vector<Cp1251> row(count);
-        std::vector<Cp1251> folded(count);
         for (int c = 0; c < count; ++c) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), c));
-            if (text)
-                row[c] = Utf8ToCp1251(std::string_view(
-                    text, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), c))));
-            folded[c] = UpperCp1251(row[c]);
+            rows.values_.push_back(
+                text ? Utf8ToCp1251(std::string_view(
+                           text, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), c))))
+                     : Cp1251());
         }
-        rows.rows_.push_back(std::move(row));
-        rows.folded_.push_back(std::move(folded));
+        ++rows.rowCount_;
     }
     if (step != SQLITE_DONE) throw ClassifierDbError(dbPath, sqlite3_errmsg(db.get()));
     return rows;
@@ -117,10 +115,19 @@ const Cp1251& PickListRows::Value(std::size_t row, std::string_view column) cons
     return Value(row, ColumnIndex(column));
 }
 
+const Cp1251& PickListRows::Folded(std::size_t row, int column) const {
+    std::vector<Cp1251>& folded = folded_[column];
+    if (folded.empty()) {
+        folded.reserve(rowCount_);
+        for (std::size_t r = 0; r < rowCount_; ++r) folded.push_back(UpperCp1251(Value(r, column)));
+    }
+    return folded[row];
+}
+
 std::optional<std::size_t> PickListRows::FindCode(std::string_view code) const {
     const int key = SourceOf(kind_).keyColumn;
-    for (std::size_t r = 0; r < rows_.size(); ++r)
-        if (rows_[r][key] == code) return r;
+    for (std::size_t r = 0; r < rowCount_; ++r)
+        if (Value(r, key) == code) return r;
     return std::nullopt;
 }
 

@@ -35,13 +35,17 @@ public:
     static PickListRows Read(const std::string& dbPath, PickListKind kind);
 
     PickListKind Kind() const { return kind_; }
-    std::size_t Size() const { return rows_.size(); }
+    std::size_t Size() const { return rowCount_; }
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
     int ColumnIndex(std::string_view name) const;  // -1 when the list has no such column
-    const Cp1251& Value(std::size_t row, int column) const { return rows_[row][column]; }
+    const Cp1251& Value(std::size_t row, int column) const {
+        return values_[row * columns_.size() + static_cast<std::size_t>(column)];
+    }
     const Cp1251& Value(std::size_t row, std::string_view column) const;
-    // The value upper-cased once, for matching without regard to case.
-    const Cp1251& Folded(std::size_t row, int column) const { return folded_[row][column]; }
+    // The value upper-cased, for matching without regard to case. A column
+    // is upper-cased whole the first time it is matched, not on reading:
+    // most lists are only ever narrowed by one or two columns.
+    const Cp1251& Folded(std::size_t row, int column) const;
 
     // The first row whose key equals `code` byte for byte.
     std::optional<std::size_t> FindCode(std::string_view code) const;
@@ -49,8 +53,9 @@ public:
 private:
     PickListKind kind_ = PickListKind::Settlements;
     std::vector<std::string> columns_;
-    std::vector<std::vector<Cp1251>> rows_;
-    std::vector<std::vector<Cp1251>> folded_;
+    std::size_t rowCount_ = 0;
+    std::vector<Cp1251> values_;  // row by row
+    mutable std::vector<std::vector<Cp1251>> folded_;  // by column, filled when first needed
 };
 
 // What a user narrows a list with: per column a text the value must start

@@ -189,6 +189,11 @@ LookupForm::LookupForm(const LookupConfig& config, QWidget* parent)
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("DBGrid1"));
     Grid->setGeometry(0, top, width, height - top - kCountHeight);
+    // The column widths were set for the small font these lists have always
+    // had; at the usual size the titles would not fit them.
+    QFont small = Grid->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    Grid->setFont(small);
     header_ = new FilterHeader(Grid);
     Grid->setHorizontalHeader(header_);
     model_ = new LookupModel(config_, this);
