@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -86,10 +87,14 @@ struct RowSignals {
     QSignalSpy inserted, removed, changed, reset;
 };
 
-// Types text in any alphabet, one key press per character.
+// Types text in any alphabet, one key press per character (an emoji is one
+// key press carrying a surrogate pair).
 void Type(QWidget* widget, const QString& text) {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
 }
 
 }  // namespace
@@ -202,6 +207,56 @@ private slots:
         QTest::keyClicks(&name, QStringLiteral("x"));
         QCOMPARE(name.text(), QString::fromUtf8("Име 1"));
         QCOMPARE(prompter.MessageTexts(), QStringList{QStringLiteral("refused")});
+    }
+
+    // Text the code page has no bytes for never reaches a column, whether
+    // it is typed, pasted or put into a cell of the grid: it is refused with
+    // the characters named, and the column keeps its value.
+    void textOutsideTheCodePageIsRefused() {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        QFETCH(bool, paste);
+        Table table({"1"});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok, Answer::Ok};
+        DbEdit name;
+        name.Bind(&table.source, QStringLiteral("F8"));
+        name.setFocus();
+        name.end(false);
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(&name, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            Type(&name, text);
+        }
+        QTRY_COMPARE(prompter.Messages().size(), std::size_t(1));
+        QCOMPARE(name.text(), QString::fromUtf8("Име 1"));
+        QCOMPARE(FromCp1251(table.ds.FieldText("F8")), QString::fromUtf8("Име 1"));
+
+        DbGrid grid;
+        grid.SetColumns({{QStringLiteral("F8"), QString(), -1, false, {}}});
+        grid.Bind(&table.source);
+        QVERIFY(!grid.model()->setData(grid.model()->index(0, 0), text));
+        QCOMPARE(FromCp1251(table.ds.FieldText("F8")), QString::fromUtf8("Име 1"));
+
+        const auto said = prompter.Messages();
+        QCOMPARE(said.size(), std::size_t(2));
+        for (const Prompted& p : said) {
+            QCOMPARE(p.caption, QString::fromUtf8("Грешка"));
+            QCOMPARE(p.icon, MessageIcon::Warning);
+            QVERIFY2(p.text.contains(QString::fromUtf8("Знаците ") + named + QLatin1Char(' ')),
+                     qPrintable(p.text));
+        }
+    }
+    void textOutsideTheCodePageIsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("typed emoji") << QString::fromUtf8("😀") << QString::fromUtf8("😀") << false;
+        QTest::newRow("pasted Greek") << QString::fromUtf8("Αθήνα") << QString::fromUtf8("Αθήνα")
+                                      << true;
+        QTest::newRow("pasted diacritics among Cyrillic")
+            << QString::fromUtf8("Иван Müller-Łęcki") << QString::fromUtf8("üŁę") << true;
     }
 
     void listStoresTheChosenItem() {

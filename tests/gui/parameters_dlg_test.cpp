@@ -397,6 +397,27 @@ private slots:
         QCOMPARE(Bytes(folder.Data("123456786_1_62_2025.dbf")), parked62);
     }
 
+    // A character the files cannot hold is refused where it is typed, so the
+    // name saved is the one the user sees, not one with a question mark.
+    void dialogRefusesTextOutsideTheCodePage() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            TypeEmployer(dlg, kFirmA);
+            dlg->Edit1->setFocus();
+            dlg->Edit1->end(false);
+            TypeText(dlg->Edit1, U("😀"));
+            QTRY_COMPARE(prompter.Messages().size(), std::size_t(2));
+            QCOMPARE(dlg->Edit1->text(), U(kFirmA.name));
+            dlg->OKBtn->click();
+        }));
+        QVERIFY(prompter.MessageTexts().at(1).startsWith(U("Знаците 😀 не могат да бъдат записани")));
+        QCOMPARE(Column(folder, "firms.dbf", "ONAME"), std::vector<std::string>{kFirmA.name});
+    }
+
     // Esc asks first; No stays, Yes leaves without saving.
     void escAsksBeforeLeaving() {
         GuiProgramFolder folder;

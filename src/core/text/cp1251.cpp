@@ -211,4 +211,27 @@ Cp1251 OemToAnsi(std::string_view oem) { return Translate(oem, kCp866High, Cp125
 
 std::string AnsiToOem(std::string_view ansi) { return Translate(ansi, kCp1251High, Cp866Reverse()); }
 
+std::string CharactersOutsideCp1251(std::string_view utf8) {
+    std::string outside;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0xC0 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::string_view character = utf8.substr(i, length);
+        i += character.size();
+        if (lead < 0x80) continue;  // ASCII is all in the code page
+        bool wellFormed = lead >= 0xC0 && character.size() == length;
+        for (std::size_t k = 1; wellFormed && k < character.size(); ++k)
+            wellFormed = (static_cast<unsigned char>(character[k]) & 0xC0) == 0x80;
+        std::string refused;
+        if (!wellFormed)
+            refused = "\xEF\xBF\xBD";
+        else if (const Cp1251 bytes = Utf8ToCp1251(character);
+                 bytes.size() != 1 || Cp1251ToUtf8(bytes) != character)
+            refused = std::string(character);
+        if (!refused.empty() && outside.find(refused) == std::string::npos) outside += refused;
+    }
+    return outside;
+}
+
 }  // namespace rvm

@@ -19,6 +19,12 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 // sequences are replaced one byte at a time.
 Cp1251 Utf8ToCp1251(std::string_view utf8, char replacement = '?');
 
+// The characters of `utf8` that Windows-1251 has no byte for, each once, in
+// the order they first appear (a malformed sequence as U+FFFD); empty when
+// the whole text can be stored. What a user types or pastes is checked with
+// it, so that no value is stored with question marks in place of letters.
+std::string CharactersOutsideCp1251(std::string_view utf8);
+
 // Upper-casing as the ANSI routines of a Bulgarian Windows do it: Latin a-z,
 // Cyrillic а-я, ё and the other Cyrillic letters of the code page; every other
 // byte is left alone.

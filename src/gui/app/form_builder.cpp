@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "gui/app/help.h"
+#include "gui/dataaware/code_page.h"
 #include "gui/dataaware/db_grid.h"
 
 namespace rvm::gui {
@@ -123,6 +124,7 @@ QWidget* Make(const Control& row, QWidget* parent, QWidget* window) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(parent);
             if (row.maxLength > 0) edit->setMaxLength(row.maxLength);
+            GuardCodePage(edit);
             return edit;
         }
         case ControlKind::DataGrid:

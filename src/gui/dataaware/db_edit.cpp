@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "gui/dataaware/code_page.h"
+
 namespace rvm::gui {
 namespace {
 
@@ -13,12 +15,15 @@ bool ChangesText(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) return true;
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
+    // A character beyond the first 65536 (an emoji) comes as a surrogate
+    // pair, which is no printable character by itself.
+    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0).isHighSurrogate());
 }
 
 }  // namespace
 
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent) {
+    GuardCodePage(this);
     connect(this, &QLineEdit::textEdited, this, &DbEdit::Store);
     connect(&link_, &FieldLink::changed, this, &DbEdit::Reload);
 }

@@ -4,10 +4,12 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "gui/app/prompter.h"
+#include "gui/dataaware/code_page.h"
 
 namespace rvm::gui {
 namespace {
@@ -53,7 +55,9 @@ public:
             list->addItems(columns[std::size_t(index.column())].pickList);
             return list;
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) GuardCodePage(edit);
+        return editor;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -193,6 +197,7 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     dbf::DbfDataSet& ds = grid_->source_->DataSet();
     const int field = fields_[std::size_t(index.column())];
     if (field < 0) return false;
+    if (!FitsCodePageOrTell(grid_, value.toString())) return false;
     const bool stored = Guarded(grid_, [&] {
         if (index.row() != CurrentRow()) ds.GotoBookmark(RecordAt(index.row()));
         if (!ds.Editing()) ds.Edit();

@@ -3,6 +3,7 @@
 #include <QScopedValueRollback>
 
 #include "gui/app/prompter.h"
+#include "gui/dataaware/code_page.h"
 
 namespace rvm::gui {
 
@@ -64,6 +65,10 @@ bool FieldLink::Store(const QString& text) {
     if (!Linked()) return false;
     dbf::DbfDataSet& ds = source_->DataSet();
     if (!ds.Editing()) return false;
+    if (!FitsCodePageOrTell(control_, text)) {
+        emit changed();  // the control shows the column's value again
+        return false;
+    }
     const QScopedValueRollback<bool> storing(storing_, true);
     return Guarded(control_, [&] { ds.SetFieldText(field_, ToCp1251(text)); });
 }

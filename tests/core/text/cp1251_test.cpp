@@ -67,5 +67,22 @@ TEST(Cp1251, OemTransliteration) {
     EXPECT_EQ(OemToAnsi("\xC4"), "?");
 }
 
+TEST(CharactersOutsideCp1251, NamesWhatTheCodePageCannotHold) {
+    const struct {
+        const char* text;
+        const char* outside;
+    } cases[] = {
+        {"", ""},
+        {"Фирма ООД, ул. „Шипка“ № 6 – €", ""},  // Cyrillic and the code page's signs
+        {"Müller", "ü"},                          // Latin letters beyond it
+        {"Straße Ærø", "ßÆø"},
+        {"Αθήνα", "Αθήνα"},                       // Greek
+        {"a😀b😀", "😀"},                        // each character once
+        {"Ёё ѓ Ђ", ""},                           // its own letters beyond the Bulgarian ones
+        {"ok\xC3", "\xEF\xBF\xBD"},              // a malformed sequence
+    };
+    for (const auto& c : cases) EXPECT_EQ(CharactersOutsideCp1251(c.text), c.outside) << c.text;
+}
+
 }  // namespace
 }  // namespace rvm
