@@ -381,8 +381,15 @@ private slots:
         });
     }
 
-    void aMissingDatabaseIsReportedAndNothingChosen() {
-        GuiProgramFolder folder;  // no classifier database in it
+    void anUnreadableDatabaseIsReportedAndNothingChosen() {
+        QFETCH(QByteArray, database);  // empty: no file
+        QFETCH(QString, reason);
+        GuiProgramFolder folder;
+        if (!database.isEmpty()) {
+            QFile file(folder.Data(QStringLiteral("NKPD2006.db")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(database);
+        }
         ScriptedPrompter prompter;
         prompter.answers = {Answer::Ok};
         Caller caller(PickListKind::Settlements);
@@ -392,15 +399,23 @@ private slots:
         QCOMPARE(caller.code->text(), QStringLiteral("56784"));
         QCOMPARE(prompter.Messages().size(), std::size_t(1));
         QCOMPARE(prompter.Messages()[0].icon, MessageIcon::Error);
-        QVERIFY2(prompter.Messages()[0].text.startsWith(QStringLiteral("Cannot read the classifier database ")),
-                 qPrintable(prompter.Messages()[0].text));
+        QCOMPARE(prompter.Messages()[0].text, QStringLiteral("Cannot read the classifier database ") +
+                                                  folder.Data(QStringLiteral("NKPD2006.db")) +
+                                                  QStringLiteral(": ") + reason);
 
-        // Once the database is there the same list opens.
+        // Once the database is sound the same list opens.
+        QFile::remove(folder.Data(QStringLiteral("NKPD2006.db")));
         folder.CopyShippedData();
         caller.Open(QStringLiteral("56784"), [&] {
             QCOMPARE(caller.list->CurrentCode(), QStringLiteral("56784"));
             Key(*caller.list, Qt::Key_Escape);
         });
+    }
+    void anUnreadableDatabaseIsReportedAndNothingChosen_data() {
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "the file does not exist";
+        QTest::newRow("damaged") << QByteArray(4096, 'x') << "file is not a database";
     }
 };
 

@@ -61,6 +61,11 @@ const PickListSource& SourceOf(PickListKind kind) {
     return sources[static_cast<int>(kind)];
 }
 
+bool HandsText(PickListKind kind) {
+    return kind == PickListKind::Settlements || kind == PickListKind::Occupations ||
+           kind == PickListKind::Activities;
+}
+
 PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     // SQLite would make an empty database where the file is missing, even
     // read-only it reports only "unable to open"; say plainly what is wrong.

@@ -24,6 +24,11 @@ struct PickListSource {
 };
 const PickListSource& SourceOf(PickListKind kind);
 
+// Whether a choice from the list carries a text for the caller's name field
+// beside the code: the settlements, occupations and activities do, the
+// bases do not.
+bool HandsText(PickListKind kind);
+
 // All rows of one list, read at once and kept: the lists are small (the
 // largest, the settlements, has a few thousand rows), and filtering and
 // searching in memory needs no query text built from what the user types.

@@ -237,10 +237,7 @@ LookupForm::LookupForm(const LookupConfig& config, QWidget* parent)
 
 LookupForm::~LookupForm() = default;
 
-bool LookupForm::HandsText() const {
-    return config_.kind == PickListKind::Settlements || config_.kind == PickListKind::Occupations ||
-           config_.kind == PickListKind::Activities;
-}
+bool LookupForm::HandsText() const { return rvm::HandsText(config_.kind); }
 
 std::optional<Picked> LookupForm::Pick(const QString& code, const PickContext& context) {
     if (!OpenOn(code)) return std::nullopt;

@@ -199,6 +199,7 @@ TEST_F(PickListTest, ChoosingARow) {
         if (c.accepted) {
             EXPECT_EQ(choice.code, c.code);
             EXPECT_EQ(Cp1251ToUtf8(choice.text), c.text);
+            EXPECT_EQ(HandsText(c.kind), !c.text.empty());
         } else {
             EXPECT_EQ(choice.refusal.text, c.text);
             EXPECT_EQ(choice.refusal.caption, c.caption);
