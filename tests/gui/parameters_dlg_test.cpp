@@ -23,6 +23,7 @@
 #include "support/gui/program_folder.h"
 #include "support/gui/scripted_prompter.h"
 #include "support/gui/typing.h"
+#include "support/peer.h"
 #include "support/tables.h"
 
 using namespace rvm::gui;
@@ -416,6 +417,45 @@ private slots:
         }));
         QVERIFY(prompter.MessageTexts().at(1).startsWith(U("Знаците 😀 не могат да бъдат записани")));
         QCOMPARE(Column(folder, "firms.dbf", "ONAME"), std::vector<std::string>{kFirmA.name});
+    }
+
+    // Another copy of the program holds the register: the user is told what
+    // the store says, the dialog stays open with what was typed, and saving
+    // again once the other copy has let go stores it.
+    void registerHeldByAnotherCopy() {
+        QFETCH(QStringList, peer);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            std::vector<std::string> argv{RVM_PEER, peer[0].toStdString(),
+                                          folder.DataPath("firms.dbf"), peer[1].toStdString()};
+            auto other = std::make_unique<rvm::test::Peer>(argv);
+            QCOMPARE(other->ReadLine(), std::string("ready"));
+            Type(dlg->Edit14, U("Мария Колева"));
+            dlg->OKBtn->click();
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(dlg->Edit14->text(), U("Мария Колева"));
+            QCOMPARE(other->Finish(), 0);
+            dlg->OKBtn->click();
+            QVERIFY(!dlg->isVisible());
+        }));
+        const auto said = prompter.Messages();
+        QCOMPARE(said.size(), std::size_t(2));
+        QCOMPARE(said[1].icon, MessageIcon::Error);
+        QVERIFY(!said[1].text.isEmpty());
+        QCOMPARE(Column(folder, "firms.dbf", "BOSSNAME"), std::vector<std::string>{"Мария Колева"});
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"), std::vector<std::string>{kFirmA.id});
+        QCOMPARE(rvm::Representative(folder.folders), rvm::Utf8ToCp1251("Мария Колева"));
+        QVERIFY(program.window.BitBtn3->isEnabled());
+    }
+    void registerHeldByAnotherCopy_data() {
+        QTest::addColumn<QStringList>("peer");
+        QTest::newRow("its row locked") << QStringList{"lock-record", "1"};
+        QTest::newRow("opened alone") << QStringList{"open", "exclusive"};
     }
 
     // Esc asks first; No stays, Yes leaves without saving.

@@ -273,6 +273,16 @@ EmployerParameters ParametersFromRow(const EmployerRow& row) {
 SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
                            const EmployerParameters& values, bool identifierEditable,
                            bool entryEnabled, const MessageSink& sink) {
+    // An earlier save of this run may have committed and then found the
+    // register held by another copy of the program; its register work is
+    // done first (it can be done again safely), so that saving again once the
+    // other copy lets go succeeds instead of waiting for the next start.
+    if (std::optional<Journal> unfinished = ReadJournal(folders);
+        unfinished && unfinished->operation == EmployerOperation) {
+        CarryOutRenames(*unfinished);
+        FinishEmployerOperation(folders, unfinished->arguments, sink);
+        RemoveJournal(folders);
+    }
     SaveOutcome out;
     if (ParameterCheck check = CheckEmployerParameters(folders, values, sink); check.incomplete) {
         out.keepOpen = true;

@@ -6,6 +6,7 @@
 #include "support/program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/base/file_ops.h"
+#include "core/base/journal.h"
 #include "core/error.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
@@ -14,6 +15,7 @@
 #include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/validation/value_checks.h"
+#include "support/peer.h"
 #include "support/tables.h"
 
 namespace rvm {
@@ -292,6 +294,27 @@ TEST_F(Switching, EditingTheActiveEmployerSavesItsParametersOnly) {
     EXPECT_EQ(LoadParametersView(p.folders).values.td, -1);
     EXPECT_EQ(FileCounter(p.folders), 5);
     EXPECT_EQ(Active62(), (std::vector<std::string>{"A62"}));
+}
+
+// Another copy holding the active employer's register row makes a save fail
+// after the settings are in place; the next save, once the row is free,
+// finishes that one and goes through instead of waiting for a restart.
+TEST_F(Switching, SavingAgainAfterAnotherCopyLetsGoOfTheRegisterSucceeds) {
+    EmployerParameters changed = a;
+    changed.phone = "02 123";
+    {
+        test::Peer other({RVM_PEER, "lock-record", p.Data("firms.dbf"), "1"});
+        ASSERT_EQ(other.ReadLine(), "ready");
+        EXPECT_THROW(Save(ParameterMode::EditActive, changed, false), Error);
+        ASSERT_EQ(other.Finish(), 0);
+    }
+    changed.fax = "02 456";
+    SaveOutcome out = Save(ParameterMode::EditActive, changed, false);
+    EXPECT_FALSE(out.keepOpen);
+    EXPECT_EQ(FindEmployer(p.folders, kBulstat, "1")->phone, "02 123");
+    EXPECT_EQ(FindEmployer(p.folders, kBulstat, "1")->fax, "02 456");
+    EXPECT_EQ(ListEmployers(p.folders).size(), 1u);
+    EXPECT_FALSE(ReadJournal(p.folders));
 }
 
 TEST_F(Switching, ParkingNeverDeletesAnEarlierParkedTable) {
