@@ -101,11 +101,16 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QSize, size);
         QFETCH(int, rows);
+        QFETCH(QString, facilities);  // search bar, filter row, sorting
         GuiProgramFolder folder;
         folder.CopyShippedData();
         ScriptedPrompter prompter;
         Caller caller(kind);
         caller.Open(code, [&] {
+            QCOMPARE(caller.list->SearchEdit->isVisible(), facilities[0] == QLatin1Char('S'));
+            QCOMPARE(!caller.list->FilterEdits.empty(), facilities[1] == QLatin1Char('F'));
+            QCOMPARE(caller.list->Grid->horizontalHeader()->sectionsClickable(),
+                     facilities[2] == QLatin1Char('O'));
             QCOMPARE(caller.list->CurrentCode(), code);
             QCOMPARE(caller.list->ShownCount(), rows);
             QCOMPARE(caller.list->CountLabel->text(), S("Записи: %1").arg(rows));
@@ -125,16 +130,19 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("facilities");
         QTest::newRow("settlements") << PickListKind::Settlements << "56784"
-                                     << S("Изберете код ЕКАТТЕ за населено място") << QSize(564, 268) << 5257;
+                                     << S("Изберете код ЕКАТТЕ за населено място") << QSize(564, 268) << 5257
+                                     << "SF-";
         QTest::newRow("occupations") << PickListKind::Occupations << "24116004"
-                                     << S("  Изберете код по НКПД") << QSize(535, 356) << 5493;
+                                     << S("  Изберете код по НКПД") << QSize(535, 356) << 5493 << "S--";
         QTest::newRow("activities") << PickListKind::Activities << "6920" << S("Икономически дейности")
-                                    << QSize(443, 292) << 615;
+                                    << QSize(443, 292) << 615 << "S--";
         QTest::newRow("contract bases") << PickListKind::ContractBases << "07" << S("Основание на договора")
-                                        << QSize(519, 359) << 21;
+                                        << QSize(519, 359) << 21 << "---";
         QTest::newRow("termination bases") << PickListKind::TerminationBases << "012"
-                                           << S("Основание за прекратяване на договора") << QSize(457, 378) << 64;
+                                           << S("Основание за прекратяване на договора") << QSize(457, 378) << 64
+                                           << "--O";
     }
 
     void enterAndDoubleClickWriteTheChoice() {

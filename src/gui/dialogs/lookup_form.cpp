@@ -166,26 +166,22 @@ LookupForm::LookupForm(const LookupConfig& config, QWidget* parent)
     const int height = config.size.height();
     const int top = config.searchBar ? 26 : 0;
     constexpr int kCountHeight = 20;
-    QLabel* searchLabel = nullptr;
+    const unsigned searchLook = config.searchBar ? kPlain : kHidden;
     BuildForm(this,
               {.name = config.name, .caption = Q(config.caption), .size = config.size,
                .help = config.help, .centredOnOwner = true, .keysFirst = true},
               {
-                  Control(Label, "SearchLabel", {4, 6, 0, 0}, "Търсене:").Into(searchLabel),
+                  Control(Label, "SearchLabel", {4, 6, 0, 0}, "Търсене:").Looks(searchLook),
+                  Control(Edit, "SearchEdit", {62, 2, width - 66, 21}).Tab(0).Looks(searchLook)
+                      .Into(SearchEdit),
                   Control(Label, "CountLabel", {4, height - kCountHeight + 2, width - 8, 16})
                       .Into(CountLabel),
               });
-    searchLabel->setVisible(config.searchBar);
-
-    // The grid and the edit boxes are placed here: which of them a list has
-    // depends on its facilities.
-    if (config.searchBar) {
-        SearchEdit = new QLineEdit(this);
-        SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-        const int left = searchLabel->geometry().right() + 6;
-        SearchEdit->setGeometry(left, 2, width - left - 4, 21);
+    if (config.searchBar)
         connect(SearchEdit, &QLineEdit::textEdited, this, [this] { Search(false); });
-    }
+
+    // The grid is made here: its model, its title row and its cell colours
+    // are its own.
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("DBGrid1"));
     Grid->setGeometry(0, top, width, height - top - kCountHeight);
@@ -229,9 +225,8 @@ LookupForm::LookupForm(const LookupConfig& config, QWidget* parent)
     connect(Grid, &QTableView::doubleClicked, this, [this] { Choose(true); });
     connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->SetIndicator(current.row()); });
-    for (QWidget* w : {static_cast<QWidget*>(Grid), Grid->viewport(),
-                       static_cast<QWidget*>(SearchEdit)})
-        if (w) w->installEventFilter(this);
+    Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
     ShowCount();
 }
 
@@ -316,7 +311,7 @@ void LookupForm::SetCurrent(int row) {
 }
 
 void LookupForm::Search(bool next) {
-    if (!rows_ || !SearchEdit) return;
+    if (!rows_ || !config_.searchBar) return;
     std::vector<int> columns(model_->SourceColumns().begin(), model_->SourceColumns().end());
     const int current = std::max(0, Grid->currentIndex().row());
     const std::size_t from = static_cast<std::size_t>(current + (next ? 1 : 0));

@@ -77,7 +77,7 @@ public:
     QString ShownValue(int row, int column) const;
 
     QTableView* Grid = nullptr;
-    QLineEdit* SearchEdit = nullptr;  // with the search bar only
+    QLineEdit* SearchEdit = nullptr;  // hidden without the search bar
     QLabel* CountLabel = nullptr;
     std::vector<QLineEdit*> FilterEdits;  // with the filter row only
 
