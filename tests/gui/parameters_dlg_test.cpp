@@ -12,7 +12,10 @@
 
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
+#include "core/base/data_files.h"
 #include "core/employers/employer_register.h"
+#include "core/notifications/notification_tables.h"
+#include "core/records/layouts.h"
 #include "core/text/cp1251.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
@@ -456,6 +459,62 @@ private slots:
         QTest::addColumn<QStringList>("peer");
         QTest::newRow("its row locked") << QStringList{"lock-record", "1"};
         QTest::newRow("opened alone") << QStringList{"open", "exclusive"};
+    }
+
+    // A register another dBase program wrote (python3-dbf: its own header
+    // date, values padded with blanks) is shown, edited and switched in
+    // without a row doubled or lost, and that program still reads it.
+    void registerWrittenByAnotherProgram() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();  // Тест ООД, 1234567890, kind 2
+        std::string fields;
+        for (const std::string& spec : rvm::EmployerFieldSpecs()) {
+            const QStringList part = QString::fromStdString(spec).split(QLatin1Char(';'));
+            fields += (fields.empty() ? "" : "; ") + part[0].toStdString() + " C(" +
+                      part[2].toStdString() + ")";
+        }
+        const std::string firms = folder.DataPath("firms.dbf");
+        std::string out;
+        QCOMPARE(rvm::test::RunPython(
+                     "import dbf\n"
+                     "t = dbf.Table('" + firms + "', '" + fields + "', codepage='cp1251')\n"
+                     "t.open(dbf.READ_WRITE)\n"
+                     "t.append(dict(intcnt='00000', oname='Тест ООД', ono='1234567890',"
+                     " onoflag='2', bossname='Иван Петров', addressk='София, ул. Първа 1',"
+                     " address8='София, ул. Първа 1', flagegn='0', td='-1'))\n"
+                     "t.append(dict(intcnt='00000', oname='Фирма А ООД', ono='123456786',"
+                     " onoflag='1', bossname='Мария Колева', addressk='Варна',"
+                     " address8='Варна', flagegn='0'))\n"
+                     "t.close()\n",
+                     out),
+                 0);
+        rvm::CreateArt62Table(folder.folders, rvm::ParkedArt62TableName("123456786", "1"));
+        rvm::CreateArt123Table(folder.folders, rvm::ParkedArt123TableName("123456786", "1"));
+        ScriptedPrompter prompter;
+        Program program;
+        QVERIFY(program.window.BitBtn3->isEnabled());
+
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            QCOMPARE(dlg->Edit14->text(), U("Иван Петров"));
+            QVERIFY(dlg->BitBtn1->isVisible());
+            Type(dlg->Edit15, U("Пловдив, ул. Втора 2"));
+            dlg->OKBtn->click();
+            QVERIFY(!dlg->isVisible());
+        }));
+        program.SwitchTo(1);
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string("123456786"));
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Фирма А ООД "));
+        QVERIFY(prompter.Messages().empty());
+
+        QCOMPARE(rvm::test::RunPython("import dbf\n"
+                                      "t = dbf.Table('" + firms + "')\n"
+                                      "t.open()\n"
+                                      "for r in t:\n"
+                                      "    print(r.ono.strip(), r.addressk.strip(), r.bossname.strip())\n",
+                                      out),
+                 0);
+        QCOMPARE(QString::fromStdString(out),
+                 U("1234567890 Пловдив, ул. Втора 2 Иван Петров\n123456786 Варна Мария Колева\n"));
     }
 
     // Esc asks first; No stays, Yes leaves without saving.
