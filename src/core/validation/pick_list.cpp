@@ -73,7 +73,10 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     if (!std::filesystem::exists(dbPath, ec)) throw ClassifierDbError(dbPath, "the file does not exist");
 
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // The connection lives only for this read, on this thread: SQLite need
+    // not lock it around every column it hands out.
+    const int rc =
+        sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     if (rc != SQLITE_OK) throw ClassifierDbError(dbPath, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
 
