@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,6 +358,52 @@ private slots:
         QVERIFY(program.window.BitBtn3->isEnabled());
     }
 
+    // A double click, Enter and "Избор" each choose the row: the dialog is
+    // filled from it, the identifier fixed and the name shown, and nothing
+    // is switched before "Запис".
+    void selectionFillsTheDialog() {
+        QFETCH(QString, how);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        program.Register(kFirmB);
+        const QByteArray settings = Bytes(folder.App("qm.ini"));
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            TLookupForm4* lookup = program.window.LookupForm4;
+            OnceVisible(lookup, [&] {
+                DbGrid* grid = lookup->DBGrid1;
+                const QModelIndex first = grid->model()->index(0, 2);
+                if (how == "double click") {
+                    const QPoint at = grid->visualRect(first).center();
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+                } else if (how == "Enter") {
+                    ChooseRow(lookup, 0);
+                } else {
+                    lookup->Button1->click();
+                }
+            });
+            dlg->BitBtn1->click();
+            QCOMPARE(dlg->Mode(), rvm::ParameterMode::Switch);
+            QCOMPARE(dlg->Edit1->text(), U(kFirmA.name));
+            QCOMPARE(dlg->Edit13->text(), U(kFirmA.id));
+            QCOMPARE(dlg->ComboBox1->currentIndex(), kFirmA.kind);
+            QCOMPARE(dlg->Edit14->text(), U("Иван Петров"));
+            QVERIFY(!dlg->Edit13->isEnabled());
+            QVERIFY(!dlg->ComboBox1->isEnabled());
+            QCOMPARE(dlg->LabelFirmName->text(), U(kFirmA.name));
+        }));
+        QCOMPARE(Bytes(folder.App("qm.ini")), settings);
+    }
+    void selectionFillsTheDialog_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("Избор") << "button";
+    }
+
     // The active employer cannot be picked; cancelling the selection goes
     // back to editing the active employer, and "Запис" then changes only it.
     void selectionRefusesTheActiveEmployerAndCancels() {
@@ -526,6 +573,9 @@ private slots:
         program.Register(kFirmA);
         const QByteArray settings = Bytes(folder.App("qm.ini"));
         prompter.answers = {Answer::No, Answer::Yes};
+        // The pointer is over the question's buttons when it is asked.
+        QList<QPoint> pointer;
+        prompter.onPrompt = [&](const Prompted&) { pointer << QCursor::pos(); };
         QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
             Type(dlg->Edit1, U("Ново име"));
             QTest::keyClick(dlg->Edit1, Qt::Key_Escape);
@@ -542,6 +592,10 @@ private slots:
             QCOMPARE(said[i].buttons, MessageButtons::YesNo);
         }
         QCOMPARE(Bytes(folder.App("qm.ini")), settings);
+        TConfigDlg2* dlg = program.Dlg();
+        const QPoint expected = program.window.mapToGlobal(
+            QPoint(dlg->Edit8->x() + 200, dlg->Edit10->y() + 10));
+        QCOMPARE(pointer, (QList<QPoint>{expected, expected}));
     }
 };
 
