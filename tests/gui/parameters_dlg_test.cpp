@@ -544,6 +544,9 @@ private slots:
         QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
             QCOMPARE(dlg->Edit14->text(), U("Иван Петров"));
             QVERIFY(dlg->BitBtn1->isVisible());
+            // An active employer: the main window fixed its identifier.
+            QVERIFY(!dlg->Edit13->isEnabled());
+            QVERIFY(!dlg->ComboBox1->isEnabled());
             Type(dlg->Edit15, U("Пловдив, ул. Втора 2"));
             dlg->OKBtn->click();
             QVERIFY(!dlg->isVisible());
