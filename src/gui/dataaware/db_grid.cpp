@@ -10,42 +10,15 @@
 
 #include "gui/app/prompter.h"
 #include "gui/dataaware/code_page.h"
+#include "gui/dataaware/row_colours.h"
 
 namespace rvm::gui {
 namespace {
 
-const QColor kMoneyGreen(192, 220, 192);
-
 // Draws the row colours and offers the pick list as the cell editor.
-class GridDelegate : public QStyledItemDelegate {
+class GridDelegate : public RowColours {
 public:
-    explicit GridDelegate(DbGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem o(option);
-        initStyleOption(&o, index);
-        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        QColor back = Qt::white;
-        QColor text = Qt::black;
-        if (index.row() == grid_->currentIndex().row()) {
-            back = kMoneyGreen;
-            if (index.column() == grid_->currentIndex().column()) {
-                back = Qt::red;
-                text = Qt::yellow;
-            }
-        }
-        painter->fillRect(o.rect, back);
-        o.backgroundBrush = back;
-        o.palette.setColor(QPalette::Text, text);
-        o.palette.setColor(QPalette::HighlightedText, text);
-        QStyledItemDelegate::paint(painter, o, QModelIndex());
-        painter->save();
-        painter->setPen(text);
-        painter->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          index.data(Qt::DisplayRole).toString());
-        painter->restore();
-    }
+    explicit GridDelegate(DbGrid* grid) : RowColours(grid), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {

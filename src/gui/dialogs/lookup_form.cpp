@@ -1,3 +1,4 @@
+#include "gui/dataaware/row_colours.h"
 #include "gui/dialogs/lookup_form.h"
 
 #include <QCoreApplication>
@@ -118,39 +119,6 @@ private:
 };
 
 namespace {
-
-const QColor kMoneyGreen(192, 220, 192);
-
-// The program's grids all colour their cells alike: the current row money
-// green, its focused cell red with yellow text, the other rows white.
-class RowColours : public QStyledItemDelegate {
-public:
-    explicit RowColours(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QColor back = Qt::white;
-        QColor text = Qt::black;
-        const QModelIndex current = view_->currentIndex();
-        if (index.row() == current.row()) {
-            back = kMoneyGreen;
-            if (index.column() == current.column()) {
-                back = Qt::red;
-                text = Qt::yellow;
-            }
-        }
-        painter->fillRect(option.rect, back);
-        painter->save();
-        painter->setPen(text);
-        painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          index.data(Qt::DisplayRole).toString());
-        painter->restore();
-    }
-
-private:
-    QTableView* view_;
-};
 
 bool MovesInGrid(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
