@@ -106,27 +106,33 @@ std::optional<Failure> FirstFailure(const CheckedValues& v) {
     return std::nullopt;
 }
 
+// The register columns that hold a text of the dialog as it stands; the
+// three lists are stored as item positions.
+const std::pair<Cp1251 EmployerRow::*, Cp1251 EmployerParameters::*> kTextColumns[] = {
+    {&EmployerRow::oname, &EmployerParameters::ownerName},
+    {&EmployerRow::ono, &EmployerParameters::ownerNo},
+    {&EmployerRow::city, &EmployerParameters::city},
+    {&EmployerRow::postcode, &EmployerParameters::postCode},
+    {&EmployerRow::address, &EmployerParameters::address},
+    {&EmployerRow::phone, &EmployerParameters::phone},
+    {&EmployerRow::fax, &EmployerParameters::fax},
+    {&EmployerRow::name1, &EmployerParameters::name1},
+    {&EmployerRow::name2, &EmployerParameters::name2},
+    {&EmployerRow::name3, &EmployerParameters::name3},
+    {&EmployerRow::egn, &EmployerParameters::egn},
+    {&EmployerRow::idcdno, &EmployerParameters::idCardNo},
+    {&EmployerRow::idcddate, &EmployerParameters::idCardDate},
+    {&EmployerRow::bossname, &EmployerParameters::bossName},
+    {&EmployerRow::addressk, &EmployerParameters::addressK},
+    {&EmployerRow::address8, &EmployerParameters::address8},
+};
+
 EmployerRow RowFromParameters(const EmployerParameters& v) {
     EmployerRow row;
-    row.oname = v.ownerName;
-    row.ono = v.ownerNo;
+    for (const auto& [column, member] : kTextColumns) row.*column = v.*member;
     row.onoflag = std::to_string(v.ownerNoFlag);
-    row.city = v.city;
-    row.postcode = v.postCode;
-    row.address = v.address;
-    row.phone = v.phone;
-    row.fax = v.fax;
     row.td = std::to_string(v.td);  // "-1" when nothing is selected
-    row.name1 = v.name1;
-    row.name2 = v.name2;
-    row.name3 = v.name3;
-    row.egn = v.egn;
     row.flagegn = std::to_string(v.flagEgn);
-    row.idcdno = v.idCardNo;
-    row.idcddate = v.idCardDate;
-    row.bossname = v.bossName;
-    row.addressk = v.addressK;
-    row.address8 = v.address8;
     return row;
 }
 
@@ -248,24 +254,9 @@ void SaveEmployerRow(const AppFolders& folders, const EmployerParameters& values
 
 EmployerParameters ParametersFromRow(const EmployerRow& row) {
     EmployerParameters v;
-    v.ownerName = row.oname;
-    v.ownerNo = row.ono;
+    for (const auto& [column, member] : kTextColumns) v.*member = row.*column;
     v.ownerNoFlag = ItemIndex(row.onoflag, kEmployerKindItems);
-    v.city = row.city;
-    v.address = row.address;
-    v.postCode = row.postcode;
-    v.phone = row.phone;
-    v.fax = row.fax;
     v.td = ItemIndex(row.td, kDirectorateItems);
-    v.name1 = row.name1;
-    v.name2 = row.name2;
-    v.name3 = row.name3;
-    v.egn = row.egn;
-    v.idCardNo = row.idcdno;
-    v.idCardDate = row.idcddate;
-    v.bossName = row.bossname;
-    v.addressK = row.addressk;
-    v.address8 = row.address8;
     v.flagEgn = PersonKindItem(row.bossname, row.ono, row.flagegn);
     return v;
 }
