@@ -97,9 +97,7 @@ void CreateIfMissingOrEmpty(const AppFolders& folders, const char* name,
 void FinishInterruptedOperations(const AppFolders& folders,
                                  const std::function<void(const std::string&)>& note) {
     if (std::optional<Journal> journal = ReadJournal(folders)) {
-        CarryOutRenames(*journal);
-        if (journal->operation == EmployerOperation) FinishEmployerOperation(folders, journal->arguments, nullptr);
-        RemoveJournal(folders);
+        FinishJournal(folders, *journal, nullptr);
         note("finished an operation that was interrupted (" + journal->operation + ")");
     }
     dbf::RemoveLeftoverTempFiles(folders.AppDir());

@@ -136,6 +136,17 @@ EmployerRow RowFromParameters(const EmployerParameters& v) {
     return row;
 }
 
+// After a save of the parameters, also one killed after its commit: the
+// counter of the former active employer (identifier, kind, counter text in
+// `arguments`, when it changed hands) goes into its register row, and the
+// register row of the active employer is written from the settings.
+void FinishEmployerOperation(const AppFolders& folders, const std::vector<std::string>& arguments,
+                             const MessageSink& sink) {
+    if (arguments.size() == 3)
+        StoreCounterTextToRegister(folders, arguments[0], arguments[1], arguments[2], sink);
+    SaveEmployerRow(folders, ParametersFromSettings(folders));
+}
+
 }  // namespace
 
 int ItemIndex(const Cp1251& text, int itemCount) {
@@ -269,11 +280,8 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     // done first (it can be done again safely), so that saving again once the
     // other copy lets go succeeds instead of waiting for the next start.
     if (std::optional<Journal> unfinished = ReadJournal(folders);
-        unfinished && unfinished->operation == EmployerOperation) {
-        CarryOutRenames(*unfinished);
-        FinishEmployerOperation(folders, unfinished->arguments, sink);
-        RemoveJournal(folders);
-    }
+        unfinished && unfinished->operation == EmployerOperation)
+        FinishJournal(folders, *unfinished, sink);
     SaveOutcome out;
     if (ParameterCheck check = CheckEmployerParameters(folders, values, sink); check.incomplete) {
         out.keepOpen = true;
@@ -390,11 +398,12 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     return out;
 }
 
-void FinishEmployerOperation(const AppFolders& folders, const std::vector<std::string>& arguments,
-                             const MessageSink& sink) {
-    if (arguments.size() == 3)
-        StoreCounterTextToRegister(folders, arguments[0], arguments[1], arguments[2], sink);
-    SaveEmployerRow(folders, ParametersFromSettings(folders));
+void FinishJournal(const AppFolders& folders, const Journal& journal, const MessageSink& sink) {
+    CarryOutRenames(journal);
+    if (journal.operation == EmployerOperation)
+        FinishEmployerOperation(folders, journal.arguments, sink);
+    RemoveJournal(folders);
 }
+
 
 }  // namespace rvm

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/globals.h"
+#include "core/base/journal.h"
 #include "core/base/user_message.h"
 #include "core/employers/employer_register.h"
 #include "core/text/cp1251.h"
@@ -123,13 +124,13 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
                            const EmployerParameters& values, bool identifierEditable,
                            bool entryEnabled, const MessageSink& sink);
 
-// The journal name of a save of the parameters, and what a start does to
-// finish one, also one killed after its commit: the counter of the former
-// active employer (identifier, kind, counter text in `arguments`, when it
-// changed hands) goes into its register row, and the register row of the
-// active employer is written from the settings.
+// The journal name of a save of the parameters.
 inline constexpr const char* EmployerOperation = "employer";
-void FinishEmployerOperation(const AppFolders& folders, const std::vector<std::string>& arguments,
-                             const MessageSink& sink);
+
+// Finishes the operation a journal records, of whatever kind: the renames not
+// yet done, the work that follows them (after a save of the parameters: the
+// counter of the former active employer into its register row, the active
+// employer's row from the settings), then the journal goes.
+void FinishJournal(const AppFolders& folders, const Journal& journal, const MessageSink& sink);
 
 }  // namespace rvm
