@@ -32,14 +32,10 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::fclose(f);
 }
 
+// With an authorised person, so that the settings and the register rows
+// carry every kind of value.
 EmployerParameters Employer(const char* name, const char* ono, int kind) {
-    EmployerParameters v;
-    v.ownerName = Utf8ToCp1251(name);
-    v.ownerNo = ono;
-    v.ownerNoFlag = kind;
-    v.bossName = Utf8ToCp1251("Петър Петров");
-    v.addressK = Utf8ToCp1251("София, ул. Шипка 6");
-    v.address8 = Utf8ToCp1251("Пловдив");
+    EmployerParameters v = test::CompleteEmployer(name, ono, kind);
     v.name1 = "Ivan";
     v.name3 = "Ivanov";
     v.egn = "7501020018";

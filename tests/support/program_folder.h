@@ -11,6 +11,7 @@
 
 #include "core/base/globals.h"
 #include "core/base/user_message.h"
+#include "core/employers/employer_parameters.h"
 #include "core/dbf/dbf_table.h"
 #include "core/text/cp1251.h"
 #include "support/tables.h"
@@ -56,5 +57,19 @@ struct Messages {
         return [this](const UserMessage& m) { list.push_back(m); };
     }
 };
+
+// The parameters of an employer with every required value filled (names
+// UTF-8).
+inline EmployerParameters CompleteEmployer(const std::string& name, const std::string& ono,
+                                           int kind) {
+    EmployerParameters v;
+    v.ownerName = Utf8ToCp1251(name);
+    v.ownerNo = ono;
+    v.ownerNoFlag = kind;
+    v.bossName = Utf8ToCp1251("Петър Петров");
+    v.addressK = Utf8ToCp1251("София, ул. Шипка 6");
+    v.address8 = Utf8ToCp1251("София, ул. Шипка 6");
+    return v;
+}
 
 }  // namespace rvm::test

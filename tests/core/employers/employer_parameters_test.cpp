@@ -33,14 +33,7 @@ constexpr const char* kEgn = "7501020018";
 
 EmployerParameters Complete(const std::string& name = "Фирма", const std::string& ono = kBulstat,
                             int kind = 1) {
-    EmployerParameters v;
-    v.ownerName = Utf8ToCp1251(name);
-    v.ownerNo = ono;
-    v.ownerNoFlag = kind;
-    v.bossName = Utf8ToCp1251("Петър Петров");
-    v.addressK = Utf8ToCp1251("София, ул. Шипка 6");
-    v.address8 = Utf8ToCp1251("София, ул. Шипка 6");
-    return v;
+    return test::CompleteEmployer(name, ono, kind);
 }
 
 TEST(CheckEmployerParameters, FirstMissingValueIsNamedWithItsControl) {
