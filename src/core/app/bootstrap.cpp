@@ -77,17 +77,20 @@ void UpgradeRegister(const AppFolders& folders, const std::string& registerPath)
                                          {testPath, folders.DataDir() + EmployerTableName}}});
 }
 
+void RemoveIfEmpty(const std::string& path) {
+    std::error_code ec;
+    const std::string actual = dbf::ResolveFileName(path);
+    if (FileExists(actual) && std::filesystem::file_size(actual, ec) == 0 && !ec)
+        DeleteFile(actual);
+}
+
 // A table file without even its header holds no records: a start killed
 // while an older version created it left it so. It is made anew.
 void CreateIfMissingOrEmpty(const AppFolders& folders, const char* name,
                             void (*create)(const AppFolders&, const std::string&),
                             const std::function<void(const std::string&)>& note) {
-    const std::string path = dbf::ResolveFileName(folders.DataDir() + name);
-    std::error_code ec;
-    if (FileExists(path)) {
-        if (std::filesystem::file_size(path, ec) != 0 || ec) return;
-        DeleteFile(path);
-    }
+    RemoveIfEmpty(folders.DataDir() + name);
+    if (FileExists(folders.DataDir() + name)) return;
     create(folders, name);
     note(std::string("created data/") + name);
 }
@@ -141,10 +144,8 @@ bool RepairSettingsFile(const AppFolders& folders) {
 
 RegisterState PrepareEmployerRegister(const AppFolders& folders) {
     const std::string path = folders.DataDir() + EmployerTableName;
-    std::error_code ec;
     // An empty file is a register whose creation was killed: it held no rows.
-    if (FileExists(path) && std::filesystem::file_size(dbf::ResolveFileName(path), ec) == 0 && !ec)
-        DeleteFile(path);
+    RemoveIfEmpty(path);
     if (!FileExists(path)) {
         CreateEmployerTable(folders, EmployerTableName);
         return RegisterState::Created;
