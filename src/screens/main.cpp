@@ -32,6 +32,7 @@
 #include "gui/app/pictures.h"
 #include "gui/app/prompter.h"
 #include "gui/app/splash_form.h"
+#include "gui/art62/data_entry_dlg.h"
 #include "gui/dataaware/data_source.h"
 #include "gui/dataaware/db_edit.h"
 #include "gui/dataaware/db_grid.h"
@@ -250,6 +251,59 @@ int main(int argc, char** argv) {
     controls.show();
     ds.Next();
     Save(&controls, "data-aware-controls");
+
+    controls.hide();
+    ds.Close();
+
+    // The Art. 62 entry window: a new record on an empty table, then one
+    // notification of each document type and an exported one.
+    TDataEntryDlg& entry = *window.DataEntryDlg;
+    entry.show();
+    Save(&entry, "entry-art62-new");
+    entry.DataSet().Cancel();
+    entry.DataSet().Close();
+    entry.hide();
+    {
+        rvm::dbf::DbfTable table(rvm::ProgramFolders().DataDir() + rvm::Art62TableName,
+                                 rvm::dbf::TableAccess::ReadWrite);
+        using Row = std::vector<std::pair<const char*, const char*>>;
+        const Row common = {{"F1", "01"}, {"F2", "0"}, {"F4", "1234567890"}, {"F4A", "2"},
+                            {"F5", "7501020018"}, {"F6", "0"}, {"F7", "ИВАН"},
+                            {"F8", "ПЕТРОВ"}, {"F9", "ГЕОРГИЕВ"}, {"F10", "01.02.2025"},
+                            {"F12", "01"}, {"F14", "03.02.2025"}};
+        const Row working = {{"F18", "1500.00"}, {"F19", "24116004"},
+                             {"F19A", "Счетоводител"}, {"F21", "6920"},
+                             {"F21A", "Счетоводни и одиторски дейности; консултации в областта на данъчно облагане"},
+                             {"F22", "68134"}, {"F22A", "гр.София,общ.Столична,обл.София (столица)"},
+                             {"F23", "1"}, {"F23A", "8"}, {"F24", "20"}, {"F33", "0"}};
+        const Row rows[] = {
+            {{"F3", "1"}, {"F15", ""}},
+            {{"F3", "2"}, {"F16", "01.06.2025"}, {"F16A", "01.07.2025"}, {"F12", "07"}},
+            {{"F3", "3"}, {"F25", "12"}, {"F26", "30.09.2025"}, {"F27", "012"},
+             {"F28", "30.09.2025"}, {"F30", "02"}, {"F30M", "03"}, {"F30D", "00"},
+             {"F31", "00"}, {"F31M", "01"}, {"F31D", "15"}, {"F33", "1"}},
+            {{"F3", "1"}, {"Exported", "1"}, {"Filename", "RVM1234567890_00001.xml"},
+             {"DateTime", "14.02.2025 10:15:00"}, {"F4", "12345678901"}},
+        };
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            table.Append();
+            for (const auto& [column, value] : common) table.PutFieldString(column, rvm::Utf8ToCp1251(value));
+            if (i != 2)
+                for (const auto& [column, value] : working)
+                    table.PutFieldString(column, rvm::Utf8ToCp1251(value));
+            for (const auto& [column, value] : rows[i]) table.PutFieldString(column, rvm::Utf8ToCp1251(value));
+            table.Post();
+        }
+    }
+    entry.show();
+    const char* shots[] = {"entry-art62-conclusion", "entry-art62-change", "entry-art62-termination",
+                           "entry-art62-exported"};
+    for (int i = 0; i < 4; ++i) {
+        entry.DataSet().SetRecNo(std::uint32_t(i + 1));
+        Save(&entry, shots[i]);
+    }
+    entry.DataSet().Close();
+    entry.hide();
 
     SetPrompter(nullptr);
     return 0;

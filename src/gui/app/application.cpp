@@ -47,6 +47,8 @@ bool ApplicationKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
         watched->isWidgetType()) {
         const QWidget* focus = QApplication::focusWidget();
+        // Some controls take F1 for nothing (the entry windows' code lists).
+        if (focus && focus->property(kIgnoresHelpKey).toBool()) return true;
         ShowHelpFor(focus ? focus : static_cast<QWidget*>(watched));
         return true;
     }

@@ -22,6 +22,9 @@ void UseDecimalPoint();
 // step without a delta) key press for the focused control, so that grids and
 // lists move one row per step; and opens the help page at the focused
 // control's topic on F1.
+// A control whose property of this name is true ignores F1.
+inline constexpr const char* kIgnoresHelpKey = "ignoresHelpKey";
+
 class ApplicationKeys : public QObject {
     Q_OBJECT
 public:

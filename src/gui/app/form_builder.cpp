@@ -22,6 +22,8 @@
 
 #include "gui/app/help.h"
 #include "gui/dataaware/code_page.h"
+#include "gui/dataaware/db_combo_box.h"
+#include "gui/dataaware/db_edit.h"
 #include "gui/dataaware/db_grid.h"
 
 namespace rvm::gui {
@@ -129,6 +131,24 @@ QWidget* Make(const Control& row, QWidget* parent, QWidget* window) {
         }
         case ControlKind::DataGrid:
             return new DbGrid(parent);
+        case ControlKind::DataEdit: {
+            auto* edit = new DbEdit(parent);
+            edit->SetDataReadOnly(false);
+            return edit;
+        }
+        case ControlKind::DataList: {
+            auto* list = new DbComboBox(parent);
+            QStringList items;
+            for (const char* item : row.items) items << QString::fromUtf8(item);
+            list->SetItems(items);
+            return list;
+        }
+        case ControlKind::SmallButton: {
+            auto* button = new QToolButton(parent);
+            button->setText(caption);
+            button->setFocusPolicy(Qt::NoFocus);
+            return button;
+        }
         case ControlKind::List: {
             auto* list = new QComboBox(parent);
             for (const char* item : row.items) list->addItem(QString::fromUtf8(item));
@@ -149,6 +169,11 @@ void ApplyLook(QWidget* widget, const Control& row) {
     }
     if (row.look & kCentred)
         if (auto* label = qobject_cast<QLabel*>(widget)) label->setAlignment(Qt::AlignCenter);
+    if (row.look & kWrap)
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         if (row.look & kDefault) button->setDefault(true);
         if (row.look & kNoAutoDefault) button->setAutoDefault(false);
@@ -175,6 +200,10 @@ void Place(QWidget* widget, const Control& row) {
 }  // namespace
 
 void BuildForm(QWidget* window, const Form& form, std::initializer_list<Control> controls) {
+    BuildForm(window, form, std::vector<Control>(controls));
+}
+
+void BuildForm(QWidget* window, const Form& form, const std::vector<Control>& controls) {
     window->setObjectName(QString::fromLatin1(form.name));
     window->setWindowTitle(form.caption);
     window->setFixedSize(form.size);

@@ -36,6 +36,9 @@ enum class ControlKind {
     Edit,          // QLineEdit
     List,          // QComboBox: a drop-down list the user picks from, never types into
     DataGrid,      // DbGrid: a grid over a data set
+    DataEdit,      // DbEdit: an edit box bound to a column
+    DataList,      // DbComboBox: a drop-down list bound to a column
+    SmallButton,   // QToolButton: a small button with a glyph or a caption, no focus
 };
 
 // What a control looks like beyond its place and caption; combined with |.
@@ -49,6 +52,7 @@ enum Look : unsigned {
     kDefault = 1u << 5,        // buttons: the one Enter presses
     kNoAutoDefault = 1u << 6,  // buttons: Enter does not press it when it has the focus
     kTabFocusOnly = 1u << 7,   // reached by Tab; a click leaves the focus where it is
+    kWrap = 1u << 8,           // labels: the caption wraps at the label's width
 };
 
 // The window's pointer that a row fills in, of the widget class of the row's
@@ -131,6 +135,8 @@ struct Form {
 // Sets up `window` as `form` says and makes `controls` in it, in the order
 // given (later rows lie over earlier ones).
 void BuildForm(QWidget* window, const Form& form, std::initializer_list<Control> controls);
+// The same for a table put together by the window's code.
+void BuildForm(QWidget* window, const Form& form, const std::vector<Control>& controls);
 
 // Over the middle of the window that owns `window`; a window without an owner
 // over the middle of the screen's free area.

@@ -20,7 +20,9 @@
 #include "gui/app/pictures.h"
 #include "gui/app/prompter.h"
 #include "gui/app/splash_form.h"
+#include "gui/art62/data_entry_dlg.h"
 #include "gui/dialogs/br_date_form.h"
+#include "gui/dialogs/lookup_form.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
@@ -64,6 +66,19 @@ TForm1::TForm1(QWidget* parent)
     ConfigDlg2 = new TConfigDlg2(LookupForm4, BrDateForm, this);
     parameters_ = ConfigDlg2;
     connect(ConfigDlg2, &TConfigDlg2::EntryEnabledChanged, BitBtn3, &QWidget::setEnabled);
+    LookupForm = new TLookupForm(this);
+    LookupForm2 = new TLookupForm2(this);
+    LookupForm3 = new TLookupForm3(this);
+    LookupForm5 = new TLookupForm5(this);
+    Form2 = new TForm2(this);
+    DataEntryDlg = new TDataEntryDlg({.calendar = BrDateForm,
+                                      .occupations = LookupForm,
+                                      .activities = LookupForm2,
+                                      .contractBases = LookupForm3,
+                                      .settlements = Form2,
+                                      .terminationBases = LookupForm5},
+                                     this);
+    art62Entry_ = DataEntryDlg;
 
     CentreOnOwner(this);
 }

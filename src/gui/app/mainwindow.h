@@ -13,6 +13,12 @@ class QToolButton;
 namespace rvm::gui {
 
 class TBrDateForm;
+class TDataEntryDlg;
+class TForm2;
+class TLookupForm;
+class TLookupForm2;
+class TLookupForm3;
+class TLookupForm5;
 class TConfigDlg2;
 class TLookupForm4;
 class TDataTypeDlg;
@@ -50,6 +56,13 @@ public:
     TImportDlg* ImportDlg;
     TLookupForm4* LookupForm4;
     TConfigDlg2* ConfigDlg2;
+    // The pick lists and the Art. 62 entry window.
+    TLookupForm* LookupForm;
+    TLookupForm2* LookupForm2;
+    TLookupForm3* LookupForm3;
+    TLookupForm5* LookupForm5;
+    TForm2* Form2;
+    TDataEntryDlg* DataEntryDlg;
     // The version window of the last "Версия" while it is shown.
     TSplashForm* SplashForm = nullptr;
 

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "core/text/cp1251.h"
+#include "gui/app/prompter.h"
 #include "gui/dataaware/code_page.h"
 
 namespace rvm::gui {
@@ -41,12 +43,19 @@ void DbEdit::SetDataReadOnly(bool on) {
 void DbEdit::Reload() {
     loading_ = true;
     const QString text = link_.Text();
-    setMaxLength(link_.Field() >= 0 ? link_.Width() : 32767);
-    if (text != this->text()) setText(text);
+    // Setting the limit sets the text anew, which takes the caret to its end.
+    const int limit = link_.Field() >= 0 ? link_.Width() : 32767;
+    if (maxLength() != limit) setMaxLength(limit);
+    if (text != this->text()) {
+        setText(text);
+        // A long value in a box nobody types in is read from its start.
+        if (link_.ReadOnly()) setCursorPosition(0);
+    }
     loading_ = false;
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* event) {
+    if (rule_ && !isReadOnly() && ApplyKeyRule(event)) return;
     if (ChangesText(event) && !link_.StartEditing()) {
         event->accept();
         return;
@@ -60,6 +69,42 @@ void DbEdit::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     QLineEdit::inputMethodEvent(event);
+}
+
+bool DbEdit::ApplyKeyRule(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    char typed = 0;
+    if (event->key() == Qt::Key_Backspace) {
+        typed = kBackspaceKey;
+    } else {
+        const QString text = event->text();
+        // Control characters (Enter, Tab, Esc) are not typing.
+        if (text.isEmpty() || text[0].unicode() < 0x20) return false;
+        const std::string bytes = ToCp1251(text);
+        event->accept();
+        // A character the code page lacks is no key of any filter.
+        if (bytes.size() != 1 || CharactersOutsideCp1251(text.toStdString()).size() > 0)
+            return true;
+        typed = bytes[0];
+    }
+    event->accept();
+    if (!link_.StartEditing()) return true;
+    setCursorPosition(int(this->text().size()));
+    const KeyFilterResult result = rule_(ToCp1251(this->text()), typed);
+    if (result.rewrite) {
+        setText(FromCp1251(result.text));
+    } else if (!result.consumed) {
+        if (result.key == kBackspaceKey) {
+            backspace();
+        } else {
+            insert(FromCp1251(std::string(1, result.key)));
+        }
+    } else {
+        return true;
+    }
+    setCursorPosition(int(this->text().size()));
+    link_.Store(this->text());
+    return true;
 }
 
 void DbEdit::Store(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "gui/app/key_filter.h"
 #include "gui/dataaware/field_link.h"
 
 namespace rvm::gui {
@@ -24,15 +25,23 @@ public:
     // Shows the column's value again.
     void Reload();
 
+    // Typed characters and Backspace go through `rule` (a key filter of the
+    // core): the data set goes into editing first, the caret to the end of
+    // the text, so that typing always appends and Backspace always takes the
+    // last character.
+    void SetKeyRule(KeyRule rule) { rule_ = std::move(rule); }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void Store(const QString& text);
+    bool ApplyKeyRule(QKeyEvent* event);
 
     FieldLink link_{this};
     bool loading_ = false;
+    KeyRule rule_;
 };
 
 }  // namespace rvm::gui

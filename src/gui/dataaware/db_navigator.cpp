@@ -67,10 +67,14 @@ void DbNavigator::SetButtonVisible(Button button, bool visible) {
 }
 
 void DbNavigator::DisableMoveButtons() {
+    moveLocked_ = true;
     for (Button b : {First, Prior, Next, Last}) buttons_[b]->setEnabled(false);
 }
 
-void DbNavigator::Changed(const dbf::DataChange& /*change*/) { RefreshButtons(); }
+void DbNavigator::Changed(const dbf::DataChange& /*change*/) {
+    if (source_ && !source_->DataSet().Editing()) moveLocked_ = false;
+    RefreshButtons();
+}
 
 void DbNavigator::RefreshButtons() {
     const dbf::DbfDataSet* ds = source_ ? &source_->DataSet() : nullptr;
@@ -78,8 +82,8 @@ void DbNavigator::RefreshButtons() {
     const bool changing = active && ds->Editing();
     const bool browsing = active && !changing;
     const bool writable = active && !ds->ReadOnly();
-    const bool up = active && !ds->Bof();
-    const bool down = active && !ds->Eof();
+    const bool up = active && !ds->Bof() && !moveLocked_;
+    const bool down = active && !ds->Eof() && !moveLocked_;
     buttons_[First]->setEnabled(up);
     buttons_[Prior]->setEnabled(up);
     buttons_[Next]->setEnabled(down);

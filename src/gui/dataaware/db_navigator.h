@@ -31,7 +31,7 @@ public:
     void SetButtonVisible(Button button, bool visible);
 
     // While a record is being changed the window takes the four moving
-    // buttons away; they come back with the bar's next refresh.
+    // buttons away; they come back once the record is stored or cancelled.
     void DisableMoveButtons();
     // Enables every button as the data set's state allows.
     void RefreshButtons();
@@ -48,6 +48,7 @@ private:
 
     QPointer<DataSource> source_;
     std::array<QToolButton*, kButtonCount> buttons_{};
+    bool moveLocked_ = false;
 };
 
 }  // namespace rvm::gui

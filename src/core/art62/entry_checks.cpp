@@ -1,0 +1,99 @@
+#include "core/art62/entry_checks.h"
+
+#include "core/art62/entry_rules.h"
+#include "core/base/data_files.h"
+#include "core/dbf/dbf_table.h"
+#include "core/dbf/os_file.h"
+#include "core/notifications/duplicate_index.h"
+#include "core/records/layouts.h"
+#include "core/text/trim.h"
+#include "core/validation/error_catalogue.h"
+
+namespace rvm {
+
+bool IsPendingDuplicate(const RecordValues& values, const Art62Checks& checks) {
+    const int found =
+        FindPendingDuplicate(checks.dataDir, NotificationKind::Art62, DuplicateSearchText(values));
+    // -1: no such tag, which counts as no duplicate.
+    return found > 0 && std::uint32_t(found) != checks.recNo;
+}
+
+StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks) {
+    // The store stops at the first wrong year.
+    if (!BadYearFields(values, checks.currentYear).empty()) return {StoreVerdict::BadYear, {}};
+    std::string codes;
+    if (!ValidateRecord(NotificationKind::Art62, values, checks.lookups, {}, codes))
+        return {StoreVerdict::Incomplete, RequiredFieldsText(codes)};
+    if (IsPendingDuplicate(values, checks)) return {StoreVerdict::Duplicate, {}};
+    return {};
+}
+
+CancelCheck CheckBeforeCancel(const RecordValues& values, const Art62Checks& checks,
+                              bool storedPending) {
+    if (!storedPending) return {};
+    if (IsPendingDuplicate(values, checks)) return {CancelVerdict::OfferDeleteDuplicate, 0};
+    CancelCheck check;
+    check.badYears = int(BadYearFields(values, checks.currentYear).size());
+    std::string codes;
+    if (check.badYears > 0 ||
+        !ValidateRecord(NotificationKind::Art62, values, checks.lookups, {}, codes))
+        check.verdict = CancelVerdict::OfferDeleteIncomplete;
+    return check;
+}
+
+ExitVerdict CheckExit(const RecordValues& values, const Art62Checks& checks, bool editing) {
+    if (!editing) return ExitVerdict::Close;
+    if (IsPendingDuplicate(values, checks)) return ExitVerdict::Duplicate;
+    std::string codes;
+    return ValidateRecord(NotificationKind::Art62, values, checks.lookups, {}, codes)
+               ? ExitVerdict::StoreAndClose
+               : ExitVerdict::OfferDelete;
+}
+
+DeleteVerdict CheckDelete(std::string_view exportedRaw, bool tableEmpty) {
+    if (exportedRaw == "1") return DeleteVerdict::RefuseExported;
+    if (tableEmpty) return DeleteVerdict::RefuseEmpty;
+    return DeleteVerdict::Ask;
+}
+
+CodeName LookupCodeName(CodeBox box, std::string_view code, CodeLookups& lookups) {
+    if (code.empty()) return {};
+    CodeName result;
+    switch (box) {
+        case CodeBox::Occupation:
+            result.name = lookups.LookupNkpd(code);
+            if (result.name.empty()) result.warning = "Невалиден код по НКПД ...    ";
+            break;
+        case CodeBox::Activity:
+            result.name = lookups.LookupKid(code);
+            if (result.name.empty()) result.warning = "Невалиден код по КИД ...    ";
+            break;
+        case CodeBox::Settlement:
+            result.name = lookups.LookupEkatte(code);
+            if (result.name.empty()) result.warning = "Невалиден код по ЕКАТТЕ ...    ";
+            break;
+    }
+    result.name = NameForBox(result.name);
+    return result;
+}
+
+std::optional<EarlierPerson> FindLatestPerson(const std::string& dataDir,
+                                              std::string_view personalNumber) {
+    const std::string_view wanted = Trim(personalNumber);
+    dbf::DbfTable table(dbf::ResolveFileName(dataDir + ActiveTableName(NotificationKind::Art62)),
+                        dbf::TableAccess::Read);
+    table.ShowDeleted(false);
+    const int idField = table.FieldNumber(art62::EmployeeId);
+    for (table.GotoBottom(); table.RecNo() != 0 && !table.Bof(); table.Prior()) {
+        if (table.GetFieldString(idField) != wanted) continue;
+        EarlierPerson person{table.GetFieldString(art62::FirstName),
+                             table.GetFieldString(art62::MiddleName),
+                             table.GetFieldString(art62::FamilyName), {}};
+        const Cp1251 kind = table.GetFieldString(art62::EmployeeIdKind);
+        if (kind == "0" || kind == "2") person.idKind = kind;
+        return person;
+    }
+    return std::nullopt;
+}
+
+}  // namespace rvm

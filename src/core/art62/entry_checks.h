@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text/cp1251.h"
+#include "core/validation/code_lookups.h"
+#include "core/validation/record_validator.h"
+
+// The checks of the Art. 62 entry window that read the table or the
+// classifiers: before a record is stored, cancelled or left, the duplicate
+// control, the name lookups of the code boxes and the names of a person from
+// an earlier notification. Each answers with a verdict; the window asks and
+// tells the user accordingly.
+
+namespace rvm {
+
+// Where the checks look and what they compare with.
+struct Art62Checks {
+    std::string dataDir;  // with its closing separator
+    CodeLookups& lookups;
+    int currentYear;
+    // The record in the window: its number in the table, or the number a new
+    // record will get.
+    std::uint32_t recNo;
+};
+
+// True when another pending record has the record's kind, correction code,
+// document type, personal number and contract basis. A record that comes
+// first in the table is not told about later ones with its key; they are
+// told about it.
+bool IsPendingDuplicate(const RecordValues& values, const Art62Checks& checks);
+
+// Before a record is stored.
+enum class StoreVerdict {
+    Store,      // the store goes ahead: ERRFLAG "0", F4A the active kind
+    BadYear,    // "Невалидна година  ... "
+    Incomplete, // the "Задължителни полета" box with `requiredFields`
+    Duplicate,  // the duplicate warning
+};
+struct StoreCheck {
+    StoreVerdict verdict = StoreVerdict::Store;
+    std::string requiredFields;  // UTF-8, for Incomplete
+};
+// The values must have been collected with all of a period padded. Throws
+// rvm::Error when the classifier database cannot be read.
+StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks);
+
+// Cancelling the edit of a record already in the table (stored, pending):
+// one that duplicates another or fails the checks is offered for deletion.
+enum class CancelVerdict { Cancel, OfferDeleteDuplicate, OfferDeleteIncomplete };
+struct CancelCheck {
+    CancelVerdict verdict = CancelVerdict::Cancel;
+    int badYears = 0;  // each is told "Невалидна година  ... "
+};
+// `storedPending`: the record is being edited (not inserted) and is not
+// exported; any other cancel simply cancels.
+CancelCheck CheckBeforeCancel(const RecordValues& values, const Art62Checks& checks,
+                              bool storedPending);
+
+// Leaving the window with "Изход" or Esc.
+enum class ExitVerdict {
+    Close,          // nothing is being changed
+    Duplicate,      // the duplicate warning; the window stays
+    StoreAndClose,  // the record is complete: stored (with the store check), then closed
+    OfferDelete,    // incomplete: asked whether to delete it
+};
+ExitVerdict CheckExit(const RecordValues& values, const Art62Checks& checks, bool editing);
+
+// Deleting the current record.
+enum class DeleteVerdict { RefuseExported, RefuseEmpty, Ask };
+DeleteVerdict CheckDelete(std::string_view exportedRaw, bool tableEmpty);
+
+// The classifier code boxes of fields 19, 21 and 22.
+enum class CodeBox { Occupation, Activity, Settlement };
+struct CodeName {
+    Cp1251 name;          // cut for its box; empty when the code is unknown
+    std::string warning;  // UTF-8; set when a code was given and not found
+};
+// Throws rvm::Error when the classifier database cannot be read.
+CodeName LookupCodeName(CodeBox box, std::string_view code, CodeLookups& lookups);
+
+// The names (and the personal-number kind, when it is "0" or "2") of the
+// latest notification in the table about `personalNumber`, compared without
+// blanks at its ends.
+struct EarlierPerson {
+    Cp1251 firstName, middleName, familyName;
+    Cp1251 idKind;  // "0", "2" or empty
+};
+std::optional<EarlierPerson> FindLatestPerson(const std::string& dataDir,
+                                              std::string_view personalNumber);
+
+}  // namespace rvm

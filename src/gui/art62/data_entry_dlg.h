@@ -1,0 +1,193 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+
+#include "core/art62/entry_checks.h"
+#include "core/art62/entry_rules.h"
+#include "core/dbf/dbf_dataset.h"
+#include "core/validation/classifier_db.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QToolButton;
+
+namespace rvm::gui {
+
+class DataSource;
+class DbComboBox;
+class DbEdit;
+class DbNavigator;
+class LookupForm;
+class TBrDateForm;
+
+// The dialogs the entry window borrows: the calendar and the five pick lists.
+struct Art62Pickers {
+    TBrDateForm* calendar = nullptr;
+    LookupForm* occupations = nullptr;       // field 19 (НКПД)
+    LookupForm* activities = nullptr;        // field 21 (КИД)
+    LookupForm* contractBases = nullptr;     // field 12
+    LookupForm* settlements = nullptr;       // field 22 (ЕКАТТЕ)
+    LookupForm* terminationBases = nullptr;  // field 27
+};
+
+// TDataEntryDlg, " Въвеждане": the Art. 62 notifications of the active
+// employer, one record at a time, bound to the current table in the data
+// folder. Every field box is bound to its column; the rules the window follows
+// (which fields show, what is checked before a record is stored, cancelled or
+// left, the duplicate control) are the core's, and the window carries out
+// their verdicts.
+class TDataEntryDlg : public QDialog {
+    Q_OBJECT
+public:
+    TDataEntryDlg(const Art62Pickers& pickers, QWidget* parent = nullptr);
+    ~TDataEntryDlg() override;
+
+    dbf::DbfDataSet& DataSet() { return data_; }
+
+    // What the export and the printed lists do; until they are set the
+    // commands say they are not available.
+    std::function<void()> OnExport;      // "Файл за ЗЕФ [&F10]"
+    std::function<void()> OnRecreate;    // "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]"
+    std::function<void()> OnHistory;     // prints the current person's history
+    std::function<void()> OnUnsentList;  // "Показва справка за всички неизпратени РВМ [&F5]"
+
+    // The controls, by the names the program has always given them.
+    DbNavigator* DBNavigator1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;  // find next
+    QLabel* LabelRecNo = nullptr;         // record counter
+    QLabel* Image1 = nullptr;             // logo
+    QLabel* LabelTitle = nullptr;
+    DbComboBox* DBComboBox3 = nullptr;  // field 1
+    DbComboBox* DBComboBox2 = nullptr;  // field 2
+    DbComboBox* DBComboBox1 = nullptr;  // field 3
+    DbComboBox* DBComboBox5 = nullptr;  // field 23
+    DbComboBox* DBComboBox4 = nullptr;  // field 33
+    QLabel* LabelKind = nullptr;         // caption of field 1
+    QLabel* LabelCorrection = nullptr;   // field 2
+    QLabel* LabelDocument = nullptr;     // field 3
+    QLabel* LabelWorkingTime = nullptr;  // field 23
+    QLabel* LabelGarnishment = nullptr;  // field 33
+    QLabel* LabelExported = nullptr;     // "включен във файл"
+    QLabel* LabelFileName = nullptr;
+    QLabel* LabelDateTime = nullptr;
+    QLabel* LabelEmployerId = nullptr;
+    QLabel* LabelEmployerKind = nullptr;
+    QLabel* LabelFirmName = nullptr;
+    QComboBox* ComboBox1 = nullptr;  // field 6: "ЕГН" / "ЛНЧ"
+    QLabel* StatusLine = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QAction* MenuRecreate = nullptr;
+    QAction* MenuExport = nullptr;
+    QAction* MenuExit = nullptr;
+    QAction* MenuHistory = nullptr;
+    QAction* MenuUnsent = nullptr;
+    QAction* MenuZoomMax = nullptr;
+    QAction* MenuZoomNormal = nullptr;
+    QAction* MenuHelp = nullptr;
+
+    // The edit box, calendar or picker button of a name ("DBEdit7",
+    // "PopupCalBtn1", "BitBtn3"); nullptr for another name.
+    DbEdit* Edit(const char* name) const;
+    QToolButton* Button(const char* name) const;
+
+    // The search criterion kept between searches.
+    const QString& Criterion() const { return criterion_; }
+
+public slots:
+    // Esc and "Изход  [Esc]".
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct FieldGroup;
+
+    void BuildControls();
+    void BuildMenu();
+    void WireDataSet();
+    void WireFields();
+
+    // ---- showing
+    void FormActivate();
+    void DataSourceDataChange();
+    void ShowEmployer();
+    void ShowCaption(Art62List list);
+    void ArrangeFields(const QString& documentType);
+    bool Exported() const;
+    void Status(const QString& text);
+
+    // ---- field rules
+    void PersonalNumberExit();
+    void ContractBasisExit();
+    void TerminationBasisExit();
+    void CodeBoxExit(int field);
+    void PickDate(QToolButton* button);
+    void PickCode(int field);
+    void PickBasis(int field);
+    void CorrectionChanged();
+    void PersonKindChosen(int index);
+    void PersonKindDropDown();
+    void ListDropDown();
+    void Zoom(bool larger);
+    void Search();
+    void FindNext(bool byKey);
+    // Stores the record as it is, without the checks before storing, and
+    // goes on editing it (a picked date, the personal-number kind).
+    void StoreUnchecked(const std::function<void()>& change);
+
+    // ---- the record's lifecycle
+    Art62Screen Screen() const;
+    RecordValues CollectRecordValues(PeriodPadding padding, bool writeBack = false);
+    Art62Checks Checks();
+    void BeforePost();
+    void AfterInsert();
+    void BeforeEdit();
+    void AfterDelete();
+    void BeforeAction(int button);
+    void CopyRecord();
+    void DeleteByKey();
+    void NewByKey();
+    void ExitCommand();
+    bool MayClose();
+    void History();
+    void Unavailable();
+    bool ShowDuplicateWarning();
+    // Closes the window when the user confirms; the record being changed is
+    // stored first.
+    void Leave();
+
+    Art62Pickers pickers_;
+    dbf::DbfDataSet data_;
+    DataSource* source_ = nullptr;
+    std::unique_ptr<ClassifierDb> classifiers_;
+    QString criterion_;
+    Cp1251 rememberedEmployerId_;
+    // The active employer, read when the window is shown: it cannot change
+    // while the window is open.
+    Cp1251 activeId_;
+    Cp1251 activeKind_;
+    bool checksOn_ = true;  // the checks before a record is stored
+    bool hooksOn_ = true;   // the data-change and before-edit rules
+    bool arranging_ = false;
+    bool closing_ = false;
+    bool zoomed_ = false;
+    std::vector<DbEdit*> edits_;
+    std::vector<QToolButton*> buttons_;
+    std::vector<FieldGroup> groups_;
+    std::vector<std::pair<QWidget*, QRect>> designGeometry_;
+    std::vector<std::pair<QWidget*, QFont>> designFonts_;
+};
+
+}  // namespace rvm::gui
