@@ -27,7 +27,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"art62", {"text", "dbf", "records", "base", "validation", "xml", "notifications"}},
     {"art123", {"text", "records", "base", "validation", "xml"}},
     {"filecheck", {"text", "dbf", "records", "base", "validation", "xml", "art62", "art123"}},
-    {"reports", {"text", "records", "base", "employers"}},
+    {"reports", {"text", "dbf", "records", "base", "employers"}},
     {"app", {"text", "dbf", "records", "base", "validation", "notifications", "employers"}},
 };
 
