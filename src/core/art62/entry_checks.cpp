@@ -78,14 +78,15 @@ CodeName LookupCodeName(CodeBox box, std::string_view code, CodeLookups& lookups
 }
 
 std::optional<EarlierPerson> FindLatestPerson(const std::string& dataDir,
-                                              std::string_view personalNumber) {
+                                              std::string_view personalNumber,
+                                              std::uint32_t ownRecNo) {
     const std::string_view wanted = Trim(personalNumber);
     dbf::DbfTable table(dbf::ResolveFileName(dataDir + ActiveTableName(NotificationKind::Art62)),
                         dbf::TableAccess::Read);
     table.ShowDeleted(false);
     const int idField = table.FieldNumber(art62::EmployeeId);
     for (table.GotoBottom(); table.RecNo() != 0 && !table.Bof(); table.Prior()) {
-        if (table.GetFieldString(idField) != wanted) continue;
+        if (table.RecNo() == ownRecNo || table.GetFieldString(idField) != wanted) continue;
         EarlierPerson person{table.GetFieldString(art62::FirstName),
                              table.GetFieldString(art62::MiddleName),
                              table.GetFieldString(art62::FamilyName), {}};

@@ -85,12 +85,14 @@ CodeName LookupCodeName(CodeBox box, std::string_view code, CodeLookups& lookups
 
 // The names (and the personal-number kind, when it is "0" or "2") of the
 // latest notification in the table about `personalNumber`, compared without
-// blanks at its ends.
+// blanks at its ends. Record `ownRecNo` is the one being filled in (already
+// stored when a date was picked for it) and is passed over.
 struct EarlierPerson {
     Cp1251 firstName, middleName, familyName;
     Cp1251 idKind;  // "0", "2" or empty
 };
 std::optional<EarlierPerson> FindLatestPerson(const std::string& dataDir,
-                                              std::string_view personalNumber);
+                                              std::string_view personalNumber,
+                                              std::uint32_t ownRecNo = 0);
 
 }  // namespace rvm

@@ -293,6 +293,7 @@ TEST_F(LatestPersonTest, TheLaterOfTwoRecordsWins) {
     struct Case {
         std::string number;
         std::optional<std::vector<std::string>> found;  // names and kind
+        std::uint32_t ownRecNo = 0;  // the record being filled in
     };
     const Case cases[] = {
         {"7501020018", std::vector<std::string>{"Иван", "Петров", "Стоянов", "2"}},
@@ -304,9 +305,12 @@ TEST_F(LatestPersonTest, TheLaterOfTwoRecordsWins) {
         {"5501010010", std::vector<std::string>{"Стоян", "", "Първи", "2"}},
         {"750102001", std::nullopt},
         {"1111111111", std::nullopt},
+        // The record in the window, stored with its names still empty when a
+        // date was picked, does not answer for itself.
+        {"7501020018", std::vector<std::string>{"Иван", "Петров", "Иванов", "0"}, 4},
     };
     for (const Case& c : cases) {
-        const std::optional<EarlierPerson> p = FindLatestPerson(DataDir(), c.number);
+        const std::optional<EarlierPerson> p = FindLatestPerson(DataDir(), c.number, c.ownRecNo);
         ASSERT_EQ(p.has_value(), c.found.has_value()) << c.number;
         if (!p) continue;
         EXPECT_EQ((std::vector<std::string>{Cp1251ToUtf8(p->firstName), Cp1251ToUtf8(p->middleName),
