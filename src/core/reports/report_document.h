@@ -22,12 +22,22 @@ enum class Align { Left, Right, Centre };
 
 // One text; `y` is its baseline. The text is UTF-8. The placeholder
 // kTotalPages inside it stands for the number of pages of the document.
+//
+// With `width` 0 the text is one line and `x` is its left edge, right edge or
+// centre by `align`. With a `width` the text is a paragraph: `x` is its left
+// edge, it is broken into lines at blanks to fit the width (the painter
+// knows the font metrics, the core does not), each line below the last by
+// the font's line spacing, aligned within the width, or stretched to it
+// except the last line when `justify` is set. A layout leaves room below a
+// paragraph for the lines it may take.
 struct TextItem {
     double x = 0;
     double y = 0;
     std::string text;
     Font font;
     Align align = Align::Left;
+    double width = 0;
+    bool justify = false;
 };
 
 inline constexpr const char* kTotalPages = "\x01pages\x01";
@@ -59,6 +69,8 @@ struct Document {
     bool mayPrint = true;
     bool maySave = true;        // to PDF, from the preview
     int copies = 1;             // what the print dialog offers
+    std::string fileName;       // UTF-8, no folder or extension: what saving
+                                // proposes; empty: the title
     std::vector<Page> pages;
 };
 
