@@ -98,6 +98,7 @@ const Cell kCells[] = {
 
     {1, 8, "13.", "   Ранг на държавния служител (ДСл)", 100, 32, nullptr, 30, Filter::None, 0, 6,
      0, Group::F13},
+    {1, 8, "", "Име ранг", 60, 33, nullptr, 100, Filter::None, 0, 0, 0, Group::F13},
     {1, 8, "14.", "   Дата на начало на изпълнение на ТД или на възникване на служ. "
                   "правоотношение",
      230, 9, col::StartDate, 80, Filter::Date, 4, 0, 0, {},
@@ -389,7 +390,7 @@ void TDataEntryDlg::BuildControls() {
         // Field 33 with the garnishment caption above its list.
         const int top = kRowTop + 7 * kRowHeight;
         add(Control(Label, "LabelF33.", {650, top + 14, 0, 0}, "33."), Group::F33);
-        add(Control(Label, "Caption33", {676, top, 200, 34},
+        add(Control(Label, "CaptionF33", {676, top, 200, 34},
                     "   Запорни съобщения по чл. 512, ал. 5 ГПК")
                 .Looks(kSmall | kWrap),
             Group::F33);
@@ -546,6 +547,9 @@ void TDataEntryDlg::WireDataSet() {
     data_.BeforePost = [this](dbf::DbfDataSet&) { BeforePost(); };
     data_.AfterInsert = [this](dbf::DbfDataSet&) { AfterInsert(); };
     data_.BeforeEdit = [this](dbf::DbfDataSet&) { BeforeEdit(); };
+    // Once the record is held for editing: a record another copy of the
+    // program holds is never edited, and the bar stays as it was.
+    data_.AfterEdit = [this](dbf::DbfDataSet&) { DBNavigator1->DisableMoveButtons(); };
     data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
     source_->OnDataChange = [this](const dbf::DataChange&) {
         if (hooksOn_) DataSourceDataChange();
@@ -834,7 +838,8 @@ void TDataEntryDlg::PersonalNumberExit() {
         return;
     Guarded(this, [&] {
         const std::optional<EarlierPerson> person =
-            FindLatestPerson(ProgramFolders().DataDir(), ToCp1251(Edit("DBEdit2")->text()));
+            FindLatestPerson(ProgramFolders().DataDir(), ToCp1251(Edit("DBEdit2")->text()),
+                             data_.RecNo());
         if (!person) return;
         data_.PutFieldRaw(col::FirstName, person->firstName);
         data_.PutFieldRaw(col::MiddleName, person->middleName);
@@ -1170,7 +1175,6 @@ void TDataEntryDlg::BeforeEdit() {
         Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
         throw SilentAbort();
     }
-    DBNavigator1->DisableMoveButtons();
 }
 
 void TDataEntryDlg::AfterDelete() {
@@ -1227,7 +1231,7 @@ void TDataEntryDlg::BeforeAction(int button) {
         return;
     }
     if (button == B::Delete) {
-        switch (CheckDelete(data_.GetFieldRaw(control::Exported), data_.IsEmpty())) {
+        switch (CheckDelete(data_.GetFieldRaw(control::Exported), data_.RecordCount() == 0)) {
             case DeleteVerdict::RefuseExported:
                 Tell(this, Q("Изтриване на РВМ"), Q("Не може да изтривате изпратени данни !     "),
                      MessageIcon::Warning);
@@ -1270,8 +1274,9 @@ void TDataEntryDlg::CopyRecord() {
 }
 
 void TDataEntryDlg::DeleteByKey() {
+    // The table's records count, not the new record on screen.
     switch (CheckDelete(data_.Active() ? data_.GetFieldRaw(control::Exported) : Cp1251(),
-                        !data_.Active() || data_.IsEmpty())) {
+                        !data_.Active() || data_.RecordCount() == 0)) {
         case DeleteVerdict::RefuseExported:
             Tell(this, Q("Изтриване на РВМ"), Q("Не може да изтривате изпратени данни!"),
                  MessageIcon::Warning);
