@@ -24,11 +24,13 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"xml", {"text", "dbf", "validation"}},
     {"notifications", {"text", "dbf", "records", "base"}},
     {"employers", {"text", "dbf", "records", "base", "validation", "notifications"}},
-    {"art62", {"text", "dbf", "records", "base", "validation", "xml", "notifications"}},
+    {"art62",
+     {"text", "dbf", "records", "base", "validation", "xml", "notifications", "employers"}},
     {"art123", {"text", "records", "base", "validation", "xml"}},
     {"filecheck", {"text", "dbf", "records", "base", "validation", "xml", "art62", "art123"}},
     {"reports", {"text", "dbf", "records", "base", "employers"}},
-    {"app", {"text", "dbf", "records", "base", "validation", "notifications", "employers"}},
+    {"app", {"text", "dbf", "records", "base", "validation", "notifications", "employers",
+             "art62"}},
 };
 
 TEST(CoreLayers, EveryIncludeGoesDownTheTable) {

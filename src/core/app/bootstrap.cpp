@@ -6,6 +6,7 @@
 #include <optional>
 #include <iterator>
 
+#include "core/art62/export.h"
 #include "core/base/file_ops.h"
 #include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
@@ -100,7 +101,10 @@ void CreateIfMissingOrEmpty(const AppFolders& folders, const char* name,
 void FinishInterruptedOperations(const AppFolders& folders,
                                  const std::function<void(const std::string&)>& note) {
     if (std::optional<Journal> journal = ReadJournal(folders)) {
-        FinishJournal(folders, *journal, nullptr);
+        if (journal->operation == Art62ExportOperation)
+            FinishArt62Export(folders, *journal);
+        else
+            FinishJournal(folders, *journal, nullptr);
         note("finished an operation that was interrupted (" + journal->operation + ")");
     }
     dbf::RemoveLeftoverTempFiles(folders.AppDir());

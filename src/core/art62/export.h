@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/base/globals.h"
+#include "core/base/journal.h"
+#include "core/error.h"
 #include "core/text/cp1251.h"
 
 // Making the Art. 62 file for the agency from the table in the data folder:
@@ -34,18 +36,49 @@ struct WrittenFile {
 
 // Writes every pending notification into the next file and marks them with
 // that file. `employerId` names the file and goes into `eik`;
-// `rememberedEmployerId` goes into F4 of every marked row. Throws rvm::Error
-// with the user's message when nothing could be done or the outcome must be
-// told; the marks and the file always agree (see the definition).
+// `rememberedEmployerId` goes into F4 of every marked row. Throws
+// ExportFailed with the user's message when the export did not end with the
+// file written and its rows marked; the message and FileWritten() say which
+// way it ended. The marks and the file always agree (see the definition).
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                         const Cp1251& rememberedEmployerId);
 
+// An export that did not end with its file written and its rows marked.
+// FileWritten() tells the caller which way it ended: false, nothing is
+// marked and the file does not exist; true, the file exists, and its rows
+// are marked or are marked by the next export or the next start.
+class ExportFailed : public Error {
+public:
+    ExportFailed(const std::string& message, bool fileWritten)
+        : Error(message), fileWritten_(fileWritten) {}
+    bool FileWritten() const { return fileWritten_; }
+
+private:
+    bool fileWritten_;
+};
+
+// The journal kind of an export that has put its file in place and not yet
+// finished marking its rows.
+inline constexpr const char* Art62ExportOperation = "art62-export";
+
+// Finishes an export that a kill or a failed marking left in the journal:
+// puts the file in place if that was not done, marks the rows the journal
+// names (again, for those already marked) and removes the journal. True
+// when the file is there and the rows are marked; false when the file never
+// got into place and nothing was marked. The start-up calls it; so do the
+// export and the re-creation before they begin.
+bool FinishArt62Export(const AppFolders& folders, const Journal& journal);
+
 // Writes the file of the export run that record `recNo` belongs to anew,
-// changing no record and no counter. `employerId` names the file.
+// changing no record and no counter. `employerId` names the file. The run
+// is the rows around `recNo` with its file number and a kind of
+// notification; pending rows between them (rows without a kind that no
+// export takes) do not end it. rvm::Error when the row is in no file.
 WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
                           std::uint32_t recNo);
-// The same for the file number `fileNumber` ("00008"), from the first row that
-// carries it; rvm::Error when no row does.
+// The file of the file number `fileNumber` ("00008") from every row that
+// carries it and has a kind of notification, in table order: exactly the
+// rows its export marked. rvm::Error when no row does.
 WrittenFile RecreateArt62File(const AppFolders& folders, const Cp1251& employerId,
                               const std::string& fileNumber);
 

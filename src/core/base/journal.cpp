@@ -35,8 +35,7 @@ std::string Absolute(const AppFolders& folders, const std::string& path) {
 
 }  // namespace
 
-void CommitJournal(const AppFolders& folders, const Journal& journal,
-                   const std::function<void()>& finish) {
+void WriteJournal(const AppFolders& folders, const Journal& journal) {
     // A journal still there belongs to an operation the last start could not
     // finish; writing over it would lose what that operation still has to do.
     if (FileExists(JournalPath(folders)))
@@ -51,7 +50,11 @@ void CommitJournal(const AppFolders& folders, const Journal& journal,
                 Relative(folders, step.from) + "\t" + Relative(folders, step.to) + "\n";
     text += "end\n";
     dbf::WriteFileAtomically(JournalPath(folders), text, true);
+}
 
+void CommitJournal(const AppFolders& folders, const Journal& journal,
+                   const std::function<void()>& finish) {
+    WriteJournal(folders, journal);
     CarryOutRenames(journal);
     if (finish) finish();
     RemoveJournal(folders);

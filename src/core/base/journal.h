@@ -42,6 +42,11 @@ struct Journal {
 void CommitJournal(const AppFolders& folders, const Journal& journal,
                    const std::function<void()>& finish = {});
 
+// Only writes the journal, for an operation that must tell a failed rename
+// (undone: the journal removed, nothing happened) from a failure after it.
+// Throws, writing nothing, when a journal is still there.
+void WriteJournal(const AppFolders& folders, const Journal& journal);
+
 // The journal a killed operation left, if any. An unreadable one throws.
 std::optional<Journal> ReadJournal(const AppFolders& folders);
 

@@ -18,12 +18,12 @@ namespace {
 constexpr int kIoRetries = 3;
 constexpr auto kIoRetryPause = std::chrono::milliseconds(50);
 
-bool SetLock(int fd, short type, std::int64_t offset) {
+bool SetLock(int fd, short type, std::int64_t offset, std::int64_t length = 1) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
-    fl.l_len = 1;
+    fl.l_len = length;
     fl.l_pid = 0;
     while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         if (errno == EINTR) continue;
@@ -210,5 +210,13 @@ void OsFile::Close() {
 bool OsFile::TryLock(std::int64_t offset) { return SetLock(fd_, F_WRLCK, offset); }
 
 void OsFile::Unlock(std::int64_t offset) { SetLock(fd_, F_UNLCK, offset); }
+
+bool OsFile::TryLockRange(std::int64_t offset, std::int64_t length) {
+    return SetLock(fd_, F_WRLCK, offset, length);
+}
+
+void OsFile::UnlockRange(std::int64_t offset, std::int64_t length) {
+    SetLock(fd_, F_UNLCK, offset, length);
+}
 
 }  // namespace rvm::dbf

@@ -65,6 +65,10 @@ public:
     // Single-byte write locks; true when granted at once.
     bool TryLock(std::int64_t offset);
     void Unlock(std::int64_t offset);
+    // One write lock over `length` bytes from `offset`, granted whole or not
+    // at all.
+    bool TryLockRange(std::int64_t offset, std::int64_t length);
+    void UnlockRange(std::int64_t offset, std::int64_t length);
 
 private:
     bool TakeShareLock(Share share);

@@ -249,6 +249,33 @@ void TableFile::UnlockRecord(std::uint32_t n) {
                                                  indexAttached_));
 }
 
+bool TableFile::TryLockRecords(std::uint32_t count) {
+    if (!shared_ || count == 0) return true;
+    using P = DefaultLockProtocol;
+    // Both ranges hold the lock bytes of exactly records 1..count: without
+    // an index they lie a record length apart with nobody's bytes between,
+    // with one they count down from below the append byte.
+    const std::int64_t plain = P::RecordByte(1, header_.headerLength, header_.recordLength, false);
+    const std::int64_t plainLength =
+        P::RecordByte(count, header_.headerLength, header_.recordLength, false) - plain + 1;
+    const std::int64_t indexed = P::RecordByte(count, 0, 0, true);
+    if (!file_.TryLockRange(plain, plainLength)) return false;
+    if (!file_.TryLockRange(indexed, std::int64_t(count))) {
+        file_.UnlockRange(plain, plainLength);
+        return false;
+    }
+    return true;
+}
+
+void TableFile::UnlockRecords(std::uint32_t count) {
+    if (!shared_ || count == 0) return;
+    using P = DefaultLockProtocol;
+    const std::int64_t plain = P::RecordByte(1, header_.headerLength, header_.recordLength, false);
+    file_.UnlockRange(plain, P::RecordByte(count, header_.headerLength, header_.recordLength,
+                                           false) - plain + 1);
+    file_.UnlockRange(P::RecordByte(count, 0, 0, true), std::int64_t(count));
+}
+
 void TableFile::Flush() { file_.Sync(); }
 
 void TableFile::Pack() {

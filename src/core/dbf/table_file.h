@@ -77,6 +77,15 @@ public:
     void LockRecord(std::uint32_t n);
     void UnlockRecord(std::uint32_t n);
 
+    // Holds the record locks of records 1 to `count` at once, in both places
+    // a record's lock can lie (with and without an index attached), so that
+    // no other opener can start changing any of them; false, holding
+    // nothing, when another opener is changing one. Appends stay possible.
+    // Meant for writing many records with RewriteRecord, which takes no
+    // lock; LockRecord on this opener must not be used meanwhile.
+    bool TryLockRecords(std::uint32_t count);
+    void UnlockRecords(std::uint32_t count);
+
     void Flush();
 
     // Replaces the file by a copy without its deleted records. The table must
