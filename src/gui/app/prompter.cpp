@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
 
@@ -130,6 +132,18 @@ QString QtPrompter::OpenFileName(QWidget* parent, const QString& title, const QS
 QString QtPrompter::FolderName(QWidget* parent, const QString& title, const QString& folder) {
     ArrowWhileAsking arrow;
     return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
+QString QtPrompter::SaveFileName(QWidget* parent, const QString& title, const QString& path,
+                                 const QString& filter) {
+    ArrowWhileAsking arrow;
+    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+bool QtPrompter::PrintSetup(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    ArrowWhileAsking arrow;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void QtPrompter::OpenHelp(const QString& file, int context) {

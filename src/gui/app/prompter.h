@@ -9,6 +9,7 @@
 #include "core/error.h"
 
 class QMessageBox;
+class QPrinter;
 class QWidget;
 
 namespace rvm::gui {
@@ -38,6 +39,13 @@ public:
                                  const QString& filter) = 0;
     // Empty when the user cancels.
     virtual QString FolderName(QWidget* parent, const QString& title, const QString& folder) = 0;
+    // A file to write, proposed as `path`; `filter` as above; empty when the
+    // user cancels.
+    virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& path,
+                                 const QString& filter) = 0;
+    // The print dialog over `printer`, whose copy count and pages are the
+    // offer; false when the user cancels.
+    virtual bool PrintSetup(QWidget* parent, QPrinter& printer) = 0;
     // Opens the help page `file`, at the topic of `context` (0: its start).
     virtual void OpenHelp(const QString& file, int context) = 0;
 };
@@ -57,6 +65,9 @@ public:
     QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) override;
     QString FolderName(QWidget* parent, const QString& title, const QString& folder) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& path,
+                         const QString& filter) override;
+    bool PrintSetup(QWidget* parent, QPrinter& printer) override;
     void OpenHelp(const QString& file, int context) override;
 };
 

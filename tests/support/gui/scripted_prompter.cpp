@@ -1,5 +1,6 @@
 #include "support/gui/scripted_prompter.h"
 
+#include <QPrinter>
 #include <QTest>
 
 namespace rvm::gui::test {
@@ -20,7 +21,8 @@ ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
 
 ScriptedPrompter::~ScriptedPrompter() {
     SetPrompter(nullptr);
-    const std::size_t left = answers.size() + lines.size() + files.size() + folders.size();
+    const std::size_t left = answers.size() + lines.size() + files.size() + folders.size() +
+                             saveFiles.size() + printTo.size();
     if (left > 0)
         Unexpected(QStringLiteral("%1 scripted answer(s) that no prompt took").arg(left));
 }
@@ -80,6 +82,26 @@ QString ScriptedPrompter::FolderName(QWidget*, const QString& title, const QStri
     if (std::optional<QString> folder = Take(folders)) return *folder;
     Unexpected(QStringLiteral("unscripted folder choice \"%1\"").arg(title));
     return {};
+}
+
+QString ScriptedPrompter::SaveFileName(QWidget*, const QString& title, const QString& path,
+                                       const QString& filter) {
+    Record({Prompted::Kind::SaveFile, title, path, {}, {}, {}, filter, 0});
+    if (std::optional<QString> file = Take(saveFiles)) return *file;
+    Unexpected(QStringLiteral("unscripted file to save \"%1\"").arg(title));
+    return {};
+}
+
+bool ScriptedPrompter::PrintSetup(QWidget*, QPrinter& printer) {
+    Prompted p{Prompted::Kind::Print, {}, {}, {}, {}, {}, {}, 0};
+    p.copies = printer.copyCount();
+    Record(p);
+    std::optional<QString> file = Take(printTo);
+    if (!file) Unexpected(QStringLiteral("unscripted print dialog"));
+    if (!file || file->isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*file);
+    return true;
 }
 
 void ScriptedPrompter::OpenHelp(const QString& file, int context) {

@@ -14,7 +14,7 @@ namespace rvm::gui::test {
 
 // What the program showed or asked.
 struct Prompted {
-    enum class Kind { Message, InputLine, OpenFile, Folder, Help };
+    enum class Kind { Message, InputLine, OpenFile, Folder, Help, SaveFile, Print };
     Kind kind;
     QString caption;  // the caption or title
     QString text;     // the message, prompt or help file
@@ -23,6 +23,7 @@ struct Prompted {
     Answer defaultButton = Answer::Ok;
     QString filter;   // file dialogs
     int helpContext = 0;
+    int copies = 0;   // the copy count the print dialog offered
 };
 
 // The prompter of the window tests: records everything and answers from
@@ -39,6 +40,10 @@ public:
     std::deque<std::optional<QString>> lines;  // nullopt: cancelled
     std::deque<QString> files;                 // empty: cancelled
     std::deque<QString> folders;               // empty: cancelled
+    std::deque<QString> saveFiles;             // empty: cancelled
+    // A print dialog is answered by printing into this PDF file (the copy
+    // count as offered); empty: cancelled.
+    std::deque<QString> printTo;
     // Runs while a prompt is "on screen", to look at the windows then.
     std::function<void(const Prompted&)> onPrompt;
 
@@ -54,6 +59,9 @@ public:
     QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) override;
     QString FolderName(QWidget* parent, const QString& title, const QString& folder) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& path,
+                         const QString& filter) override;
+    bool PrintSetup(QWidget* parent, QPrinter& printer) override;
     void OpenHelp(const QString& file, int context) override;
 
 private:
