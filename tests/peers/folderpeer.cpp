@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/app/bootstrap.h"
+#include "core/art62/export.h"
 #include "core/base/globals.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
@@ -18,6 +20,7 @@
 #include "core/error.h"
 #include "core/base/data_files.h"
 #include "core/records/layouts.h"
+#include "core/text/trim.h"
 #include "support/program_folder.h"
 #include "support/tables.h"
 
@@ -117,12 +120,89 @@ void PrintFolder(const std::string& dir, const std::string& prefix) {
     }
 }
 
+// The active employer 121759222 with the counter at 7, three rows of its
+// file 00007 and then three pending rows, the middle one brought over from
+// an old table without a kind of notification.
+void MakeExportTable(const AppFolders& f) {
+    RunBootstrap(f, nullptr);
+    SaveParameters(f, ParameterMode::New, Employer("Фирма", "121759222", 1), true, false, nullptr);
+    SetFileCounter(f, 7);
+    const std::string table = f.DataDir() + Art62TableName;
+    for (const char* line : {"00001", "00002", "00003"})
+        test::AddRow(table, {{"F1", "01"}, {"F5", "7501020018"}, {"F7", "Изпратен"},
+                             {"EXPORTED", "1"}, {"INTID", "00007"}, {"ERRLINE", line},
+                             {"DATETIME", "03.02.2025 10:00:00"}});
+    test::AddRow(table, {{"F1", "01"}, {"F5", "7501020018"}, {"F7", "Иван"}, {"F10", "05.01.2019"}});
+    test::AddRow(table, {{"F5", "7501020018"}, {"F7", "Стар"}});
+    test::AddRow(table, {{"F1", "02"}, {"F5", "7501020018"}, {"F7", "Петър"}, {"F18", "1234.50"}});
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (!fs::is_directory(e.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the export of MakeExportTable's folder must leave in agreement, in one
+// comparable form: the files of both folders, the table without the time
+// stamps (those of one file must be one), the file 00008, and whether its
+// re-creation yields that file. The counter is left out: a number taken by
+// an export that did not finish stays taken.
+void PrintExportState(const AppFolders& f) {
+    for (const auto& name : Names(f.AppDir())) std::printf("app: %s\n", name.c_str());
+    for (const auto& name : Names(f.DataDir())) std::printf("data: %s\n", name.c_str());
+    std::set<std::string> stamps;
+    {
+        dbf::DbfTable t(f.DataDir() + Art62TableName, dbf::TableAccess::Read);
+        for (t.GotoTop(); !t.Eof(); t.Next()) {
+            for (const auto& field : t.Fields())
+                if (field.name != "DATETIME")
+                    std::printf("%s|", t.GetFieldString(field.name).c_str());
+            std::printf("\n");
+            if (t.GetFieldString("INTID") == "00008") stamps.insert(t.GetFieldString("DATETIME"));
+        }
+    }
+    std::printf("time stamps of 00008: %zu\n", stamps.size());
+    const Cp1251 id{Trim(ActiveEmployerId(f))};
+    const std::string path = f.DataDir() + "RVM" + id + "_00008.xml";
+    std::string bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(in);
+        std::printf("file 00008:\n%s\n", bytes.c_str());
+    }
+    try {
+        RecreateArt62File(f, id, "00008");
+        FILE* in = std::fopen(path.c_str(), "rb");
+        std::string again;
+        char buffer[4096];
+        for (std::size_t n; in && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            again.append(buffer, n);
+        if (in) std::fclose(in);
+        std::printf("re-creation: %s\n", bytes.empty() ? "rows without their file"
+                                          : again == bytes ? "the same file"
+                                                           : "another file");
+    } catch (const Error&) {
+        std::printf("re-creation: no rows of 00008\n");
+    }
+}
+
 int Run(const std::string& op, const AppFolders& f, char** rest) {
     if (op == "old") MakeOldFolder(f);
     else if (op == "two") MakeTwoEmployers(f);
     else if (op == "start") RunBootstrap(f, nullptr);
     else if (op == "snapshot") PrintFolder(f.AppDir(), "");
     else if (op == "next-counter") NextFileCounter(f);
+    else if (op == "export-table") MakeExportTable(f);
+    else if (op == "export-state") PrintExportState(f);
+    else if (op == "export") {
+        const Cp1251 id{Trim(ActiveEmployerId(f))};
+        ExportArt62(f, id, id);
+    }
     else if (op == "switch") {
         std::optional<EmployerRow> row = FindEmployer(f, rest[0], rest[1]);
         if (!row) throw Error("no such employer");

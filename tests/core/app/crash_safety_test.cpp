@@ -152,5 +152,52 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The export writes its file and marks its rows: after a kill at any of
+// those calls and the next start, either no row carries the new file number
+// and there is no file, or the file is there and its re-creation from the
+// table is the same file. The counter may have moved in the first case.
+TEST(ExportCrashSafety, MarksAndFileAgreeAfterAKillAnywhere) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    test::TempDir dir;
+    const fs::path base = dir.Path() / "base", work = dir.Path() / "work";
+    fs::create_directories(base / "data");
+    ASSERT_EQ(Shell(Peer("export-table " + base.string())), 0);
+    auto state = [](const fs::path& folder) {
+        std::string out;
+        EXPECT_EQ(Shell(Peer("export-state " + folder.string()), &out), 0);
+        return out;
+    };
+    const std::string before = state(base);
+    ASSERT_NE(before.find("re-creation: no rows of 00008"), std::string::npos)
+        << before;
+
+    CopyFolder(base, work);
+    ASSERT_EQ(Shell(Peer("export " + work.string())), 0);
+    const std::string after = state(work);
+    ASSERT_NE(after.find("time stamps of 00008: 1\n"), std::string::npos) << after;
+    ASSERT_NE(after.find("re-creation: the same file"), std::string::npos) << after;
+
+    CopyFolder(base, work);
+    const std::map<std::string, int> counts = CountCalls(work, "export");
+    int kills = 0;
+    for (const auto& [syscall, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+            CopyFolder(base, work);
+            const int rc = Shell(Traced("-o /dev/null -e trace=" + syscall + " -e inject=" + syscall +
+                                            ":signal=SIGKILL:when=" + std::to_string(n),
+                                        "export " + work.string()));
+            const std::string where = syscall + " #" + std::to_string(n);
+            if (rc == 0) continue;
+            ++kills;
+            ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << "start fails after a kill at " << where;
+            const std::string found = state(work);
+            ASSERT_TRUE(found == before || found == after)
+                << "kill at " << where << "\n--- found\n" << found;
+        }
+    }
+    EXPECT_GT(kills, 10);
+    RecordProperty("kills", kills);
+}
+
 }  // namespace
 }  // namespace rvm
