@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
 #include "core/notifications/notification_tables.h"
+#include "core/reports/cover_letter.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/employer_parameters.h"
@@ -42,6 +44,7 @@
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
+#include "gui/reports/report_preview.h"
 
 using namespace rvm::gui;
 
@@ -304,6 +307,25 @@ int main(int argc, char** argv) {
     }
     entry.DataSet().Close();
     entry.hide();
+
+    // The cover letter of a file of two notifications, with the project the
+    // built program ships.
+    {
+        const rvm::AppFolders& folders = rvm::ProgramFolders();
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/dist/qm.rav"),
+                    Q(folders.AppDir()) + QStringLiteral("qm.rav"));
+        try {
+            TReportPreview preview(rvm::report::RenderLetter(folders, {"2", "0", "0", "", ""}),
+                                   &window);
+            preview.show();
+            Save(&preview, "letter-preview");
+            preview.ZoomBox->setCurrentIndex(1);  // the whole page
+            Save(&preview, "letter-preview-page");
+            preview.hide();
+        } catch (const rvm::Error& e) {
+            std::fprintf(stderr, "letter-preview: %s\n", e.what());
+        }
+    }
 
     SetPrompter(nullptr);
     return 0;
