@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <QPrinter>
+
 #include "support/gui/scripted_prompter.h"
 
 using namespace rvm::gui;
@@ -45,6 +47,12 @@ private slots:
             case 0: cancelled = !prompter.InputLine(nullptr, {}, {}, {}); break;
             case 1: cancelled = prompter.OpenFileName(nullptr, {}, {}, {}).isEmpty(); break;
             case 2: cancelled = prompter.FolderName(nullptr, {}, {}).isEmpty(); break;
+            case 3: cancelled = prompter.SaveFileName(nullptr, {}, {}, {}).isEmpty(); break;
+            case 4: {
+                QPrinter printer;
+                cancelled = !prompter.PrintSetup(nullptr, printer);
+                break;
+            }
         }
         QVERIFY(cancelled);
     }
@@ -53,6 +61,8 @@ private slots:
         QTest::newRow("line") << 0;
         QTest::newRow("file") << 1;
         QTest::newRow("folder") << 2;
+        QTest::newRow("file to save") << 3;
+        QTest::newRow("print") << 4;
     }
 
     void answerNoPromptTookFailsTheTest() {
