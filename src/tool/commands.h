@@ -13,5 +13,6 @@ int DbfCommand(const Args& args);
 int ClassifiersCommand(const Args& args);
 int InitCommand(const Args& args);
 int CheckCommand(const Args& args);
+int ExportCommand(const Args& args);
 
 }  // namespace rvm::tool

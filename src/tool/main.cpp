@@ -19,6 +19,8 @@ const Command kCommands[] = {
     {"classifiers", rvm::tool::ClassifiersCommand, "classifiers build OUT.db CSV_FOLDER"},
     {"init", rvm::tool::InitCommand, "init APPDIR"},
     {"check", rvm::tool::CheckCommand, "check FILE [--kind 62|123] [--app-dir DIR]"},
+    {"export", rvm::tool::ExportCommand,
+     "export 62 APPDIR [--to FOLDER] | export 62 APPDIR --again NNNNN [--to FOLDER]"},
 };
 
 int Usage() {

@@ -383,7 +383,7 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
     r.rememberedId = rememberedEmployerId;
     Art62Document doc(r.employerId);
     r.rows = SelectRows(*table, held.Count(), &doc);
-    if (r.rows.empty()) throw ExportFailed(std::string(kNothingToExport), false);
+    if (r.rows.empty()) throw NothingToWrite(std::string(kNothingToExport));
 
     try {
         r.fileNumber = FileCounterText(NextFileCounter(folders));
@@ -479,8 +479,8 @@ WrittenFile RecreateArt62File(const AppFolders& folders, const Cp1251& employerI
     for (table.GotoTop(); !table.Eof(); table.Next())
         if (rules.Member(table)) doc.AddRow(table);
     if (doc.RowCount() == 0)
-        throw Error(Format("Няма записи от файл за ЗЕФ No. %s в %s; файл не е създаден.",
-                           fileNumber, TablePath(folders)));
+        throw NothingToWrite(Format("Няма записи от файл за ЗЕФ No. %s в %s; файл не е създаден.",
+                                    fileNumber, TablePath(folders)));
     return SaveRecreated(folders, TrimmedText(employerId), fileNumber, doc);
 }
 

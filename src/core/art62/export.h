@@ -57,6 +57,13 @@ private:
     bool fileWritten_;
 };
 
+// There was nothing to write: no pending notification to export ("Няма РВМ
+// за включване в XML!    "), or no row of the file to write anew.
+class NothingToWrite : public ExportFailed {
+public:
+    explicit NothingToWrite(const std::string& message) : ExportFailed(message, false) {}
+};
+
 // The journal kind of an export that has put its file in place and not yet
 // finished marking its rows.
 inline constexpr const char* Art62ExportOperation = "art62-export";
@@ -78,7 +85,7 @@ WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
                           std::uint32_t recNo);
 // The file of the file number `fileNumber` ("00008") from every row that
 // carries it and has a kind of notification, in table order: exactly the
-// rows its export marked. rvm::Error when no row does.
+// rows its export marked. NothingToWrite when no row does.
 WrittenFile RecreateArt62File(const AppFolders& folders, const Cp1251& employerId,
                               const std::string& fileNumber);
 

@@ -65,8 +65,6 @@ Row Exported(Row row, const char* fileNumber, const char* line) {
     return row;
 }
 
-const char* const kMarkColumns[] = {"INTID", "DATETIME", "EXPORTED", "FILENAME", "F4", "ERRLINE"};
-
 // A program folder whose active employer is 121759222 with the file counter
 // at 7 and the given Art. 62 rows.
 struct ExportFolder {
@@ -283,7 +281,7 @@ TEST(Art62Export, NothingToExportChangesNothing) {
         try {
             f.Export();
             ADD_FAILURE() << c.what;
-        } catch (const ExportFailed& e) {
+        } catch (const NothingToWrite& e) {
             EXPECT_EQ(std::string(e.what()), "Няма РВМ за включване в XML!    ") << c.what;
             EXPECT_FALSE(e.FileWritten());
         }
@@ -451,6 +449,66 @@ TEST(Art62Export, FinishesAnExportLeftInTheJournal) {
     }
     EXPECT_EQ(test::ReadFileBytes(f.Table()), table);
     EXPECT_TRUE(fs::exists(f.p.App(JournalFileName)));
+}
+
+// ---- rvmtool export ----------------------------------------------------------
+
+int RunTool(const std::string& args, std::string& out) {
+    return test::Shell(std::string(RVM_TOOL) + " export " + args, out);
+}
+
+// The export and the re-creation without questions, each file copied into
+// a folder; every file the tool writes passes the tool's own check.
+TEST(Art62ExportTool, WritesCopiesAndWritesAgain) {
+    ExportFolder f({Exported(kConclusion, "00007", "00001"), kConclusion, kChange});
+    const std::string app = f.p.folders.AppDir();
+    const std::string out = f.p.App("out");
+    fs::create_directory(out);
+    const std::string written = f.Data("RVM121759222_00008.xml");
+    std::string printed;
+    ASSERT_EQ(RunTool("62 " + app + " --to " + out, printed), 0) << printed;
+    EXPECT_EQ(printed, written + "\n" + out + "/RVM121759222_00008.xml\n");
+    EXPECT_EQ(test::ReadFileBytes(out + "/RVM121759222_00008.xml"), test::ReadFileBytes(written));
+    EXPECT_EQ(RowEnums(written), 2);
+    EXPECT_EQ(f.Column("F4"), (std::vector<std::string>{"121759222", "121759222", "121759222"}));
+    EXPECT_EQ(FileCounter(f.p.folders), 8);
+    std::string check;
+    EXPECT_EQ(test::Shell(std::string(RVM_TOOL) + " check " + written + " --app-dir " + RVM_DIST,
+                          check),
+              0)
+        << check;
+
+    const State before(f);
+    ASSERT_EQ(RunTool("62 " + app, printed), 1);
+    EXPECT_EQ(printed, "rvmtool: Няма РВМ за включване в XML!    \n");
+    for (const char* number : {"8", "00008"}) {
+        fs::remove(written);
+        ASSERT_EQ(RunTool("62 " + app + " --again " + number, printed), 0) << printed;
+        EXPECT_EQ(printed, written + "\n");
+        EXPECT_EQ(State(f), before);
+    }
+    ASSERT_EQ(RunTool("62 " + app + " --again 7 --to " + out, printed), 0) << printed;
+    EXPECT_EQ(RowEnums(out + "/RVM121759222_00007.xml"), 1);
+    EXPECT_EQ(RunTool("62 " + app + " --again 00005", printed), 1);
+    EXPECT_EQ(printed, "rvmtool: Няма записи от файл за ЗЕФ No. 00005 в " + f.Table() +
+                           "; файл не е създаден.\n");
+
+    // The file is written before a copy that fails.
+    EXPECT_EQ(RunTool("62 " + app + " --again 8 --to " + f.p.App("missing"), printed), 2);
+    EXPECT_EQ(printed, written + "\nrvmtool: Неуспешен опит за копиране на " + written +
+                           " в <Dir> " + f.p.App("missing") + "\n");
+    for (const std::string& wrong :
+         std::vector<std::string>{"", "123", "62", "62 " + app + " --again x",
+                                  "62 " + app + " --to", "62 " + app + " --letter x"})
+        EXPECT_EQ(RunTool(wrong, printed), 2) << wrong;
+}
+
+TEST(Art62ExportTool, NeedsAnActiveEmployer) {
+    test::ProgramFolder p;
+    RunBootstrap(p.folders, nullptr);
+    std::string printed;
+    EXPECT_EQ(RunTool("62 " + p.folders.AppDir(), printed), 1);
+    EXPECT_EQ(printed, "rvmtool: Няма активна фирма в " + p.folders.AppDir() + ".\n");
 }
 
 TEST(Art62Export, CopyIntoFolderReplacesAFileOfTheSameName) {

@@ -1,0 +1,107 @@
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/art62/export.h"
+#include "core/base/globals.h"
+#include "core/employers/active_employer.h"
+#include "core/text/cp1251.h"
+#include "core/text/trim.h"
+#include "tool/commands.h"
+
+namespace rvm::tool {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rvmtool export 62 APPDIR [--to FOLDER]\n"
+    "       rvmtool export 62 APPDIR --again NNNNN [--to FOLDER]\n";
+
+int ExportUsage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+struct ExportOptions {
+    std::filesystem::path appDir;
+    std::optional<std::string> again;  // the file number to write anew
+    std::optional<std::string> to;     // the folder the file is copied into
+};
+
+// A file number as typed ("8" or "00008") in the form the rows keep it.
+std::optional<std::string> FileNumber(const std::string& typed) {
+    if (typed.empty() || typed.size() > 9) return std::nullopt;
+    for (char c : typed)
+        if (c < '0' || c > '9') return std::nullopt;
+    return FileCounterText(std::stoi(typed));
+}
+
+std::optional<ExportOptions> Parse(const Args& args) {
+    if (args.size() < 2 || args[0] != "62") return std::nullopt;
+    ExportOptions o;
+    o.appDir = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--to" && hasValue && !o.to) {
+            o.to = args[++i];
+            continue;
+        }
+        if (a == "--again" && hasValue && !o.again) {
+            o.again = FileNumber(args[++i]);
+            if (!o.again) return std::nullopt;
+            continue;
+        }
+        // The options of the cover letter are added here.
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace
+
+// export 62 APPDIR [--to FOLDER] | export 62 APPDIR --again NNNNN [--to FOLDER]
+//
+// The export of the program's window without its questions: running the
+// command is the confirmation. The active employer names the file and is
+// the identifier the rows remember. Prints the path of the written file and
+// of its copy.
+//
+// Exit code: 0 the file was written (and copied), 1 nothing to export or
+// refused, 2 an error.
+int ExportCommand(const Args& args) {
+    const std::optional<ExportOptions> o = Parse(args);
+    if (!o) return ExportUsage();
+    const AppFolders folders(o->appDir);
+
+    const Cp1251 employerId{Trim(ActiveEmployerId(folders))};
+    if (employerId.empty()) {
+        std::fprintf(stderr, "rvmtool: Няма активна фирма в %s.\n", folders.AppDir().c_str());
+        return 1;
+    }
+
+    WrittenFile file;
+    try {
+        file = o->again ? RecreateArt62File(folders, employerId, *o->again)
+                        : ExportArt62(folders, employerId, employerId);
+    } catch (const NothingToWrite& e) {
+        std::fprintf(stderr, "rvmtool: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%s\n", file.path.c_str());
+    std::fflush(stdout);
+
+    if (o->to) {
+        if (!CopyIntoFolder(file.path, *o->to)) {
+            std::fprintf(stderr, "rvmtool: Неуспешен опит за копиране на %s в <Dir> %s\n",
+                         file.path.c_str(), o->to->c_str());
+            return 2;
+        }
+        std::printf("%s\n",
+                    (std::filesystem::path(*o->to) / file.fileName).lexically_normal().c_str());
+    }
+    return 0;
+}
+
+}  // namespace rvm::tool
