@@ -13,6 +13,7 @@
 #include "core/records/layouts.h"
 #include "core/reports/inquiries.h"
 #include "core/text/cp1251.h"
+#include "support/error_text.h"
 #include "support/tables.h"
 #include "support/tempdir.h"
 
@@ -307,6 +308,20 @@ TEST_F(InquiriesTest, HistoryFindsEveryNumberHoldingTheOneShown) {
     for (const std::string& line : AllLines(PersonHistory(Source(), person)))
         if (line.rfind(lead, 0) == 0) found.push_back(line.substr(lead.size()));
     EXPECT_EQ(found, (std::vector<std::string>{"Първи", "Трети"}));
+}
+
+// Data folders come from systems that ignore letter case in file names; a
+// folder without the table gets the table store's message.
+TEST_F(InquiriesTest, TheTableIsFoundInAnyLetterCase) {
+    AddRow(table_, Notice("7501020018", "01.02.2025", "Счетоводител"));
+    std::filesystem::rename(table_, dir_.File("utd62_2025.dbf"));
+    EXPECT_EQ(AllLines(PersonHistory(Source(), Ivan()))[7], SimpleLine("01.02.2025"));
+    EXPECT_EQ(AllLines(UnsentList(Source()))[6], SimpleLine("01.02.2025"));
+
+    std::filesystem::remove(dir_.File("utd62_2025.dbf"));
+    const std::string missing = "File " + table_ + " could not be found";
+    EXPECT_EQ(test::ErrorOf([&] { PersonHistory(Source(), Ivan()); }), missing);
+    EXPECT_EQ(test::ErrorOf([&] { UnsentList(Source()); }), missing);
 }
 
 // Rows named Ред1, Ред2, ... from a pattern: E exported, P pending, D an
