@@ -34,9 +34,10 @@ const char* const kHeader2 =
     "кор. док. сключване   дог.   изп-ие      промяна    влизане в сила  отпуск    отпуск   "
     "прекрат.   прекрат.  стаж   стаж";
 
-// The rows with a new page; the history repeats the header there.
-constexpr int kHistoryRowsNeed = 5;
-constexpr int kUnsentRowsNeed = 2;
+// With fewer body lines than these left after a row's block, the next block
+// goes on a new page.
+constexpr int kHistoryLinesNeeded = 5;
+constexpr int kUnsentLinesNeeded = 2;
 
 std::string Raw(const dbf::DbfTable& table, const char* column) {
     return table.GetFieldRaw(column);
@@ -53,8 +54,8 @@ void AppendRight(Cp1251& line, const Cp1251& value, std::size_t width) {
     line += value;
 }
 
-// Both inquiries start alike: margins, logo and the spaced title, in the
-// font the title found current kept in slot 1.
+// Both inquiries start alike: margins, logo, the spaced title and the page
+// footer. The font before the title stays in slot 1 for the history.
 Canvas StartPage() {
     Canvas canvas(kLandscapeA4);
     canvas.SetMargins(0.3, 0.5, 1.0);
@@ -181,7 +182,7 @@ Document PersonHistory(const InquirySource& source, const PersonShown& person) {
         PrintLine(canvas, "ЕКАТТЕ: " + Utf8Of(table, art62::SettlementName));
         PrintLine(canvas, "XML: " + Utf8Of(table, control::FileName));
         EndBlock(canvas);
-        if (canvas.LinesLeft() < kHistoryRowsNeed) {
+        if (canvas.LinesLeft() < kHistoryLinesNeeded) {
             canvas.NewPage();
             canvas.NewLine();
             PrintHeader(canvas);
@@ -216,7 +217,7 @@ Document UnsentList(const InquirySource& source) {
             PrintLine(canvas, "КИД: " + Utf8Of(table, art62::ActivityName));
             PrintLine(canvas, "ЕКАТТЕ: " + Utf8Of(table, art62::SettlementName));
             EndBlock(canvas);
-            if (canvas.LinesLeft() < kUnsentRowsNeed) {
+            if (canvas.LinesLeft() < kUnsentLinesNeeded) {
                 canvas.NewPage();
                 canvas.NewLine();
             }
