@@ -101,11 +101,13 @@ void CreateIfMissingOrEmpty(const AppFolders& folders, const char* name,
 void FinishInterruptedOperations(const AppFolders& folders,
                                  const std::function<void(const std::string&)>& note) {
     if (std::optional<Journal> journal = ReadJournal(folders)) {
-        if (journal->operation == Art62ExportOperation)
-            FinishArt62Export(folders, *journal);
-        else
-            FinishJournal(folders, *journal, nullptr);
-        note("finished an operation that was interrupted (" + journal->operation + ")");
+        if (journal->operation == Art62ExportOperation && !FinishArt62Export(folders, *journal)) {
+            note("undid an Art. 62 export interrupted before its file was in place");
+        } else {
+            if (journal->operation != Art62ExportOperation)
+                FinishJournal(folders, *journal, nullptr);
+            note("finished an operation that was interrupted (" + journal->operation + ")");
+        }
     }
     dbf::RemoveLeftoverTempFiles(folders.AppDir());
     dbf::RemoveLeftoverTempFiles(folders.DataDir());

@@ -368,6 +368,11 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                            "програмата и я стартирайте отново.",
                            JournalPath(folders)));
 
+    // The journal keeps the identifiers on one line between tabs.
+    for (const Cp1251& id : {employerId, rememberedEmployerId})
+        if (id.find_first_of("\t\r\n") != std::string::npos)
+            NothingDone("Идентификаторът на работодателя съдържа непозволени знаци.");
+
     std::optional<dbf::DbfTable> table;
     try {
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);

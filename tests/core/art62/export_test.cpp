@@ -331,6 +331,18 @@ TEST(Art62Export, RowsHeldByAnotherCopy) {
         EXPECT_EQ(State(f), before) << holder[1] << " " << holder.back();
         EXPECT_EQ(peer.Finish(), 0);
     }
+    // A copy whose table has an index attached locks its rows elsewhere.
+    {
+        test::TempDir elsewhere;
+        dbf::DbfTable other(f.Table(), dbf::TableAccess::ReadWrite);
+        other.CreateIndex(elsewhere.File("other.ndx"), "other", "", "F5");
+        other.OpenIndex(elsewhere.File("other.ndx"), "other");
+        other.Go(2);
+        other.Edit();
+        EXPECT_THROW(f.Export(), ExportFailed);
+        EXPECT_EQ(State(f), before);
+        other.Cancel();
+    }
     window.Open();
     EXPECT_EQ(f.Export().count, 2);
     EXPECT_EQ(f.Column("INTID"), (std::vector<std::string>{"00007", "00008", "00008"}));
