@@ -9,14 +9,15 @@
 #include "core/text/cp1251.h"
 #include "core/text/trim.h"
 #include "tool/commands.h"
+#include "tool/letter_pdf.h"
 
 namespace rvm::tool {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rvmtool export 62 APPDIR [--to FOLDER]\n"
-    "       rvmtool export 62 APPDIR --again NNNNN [--to FOLDER]\n";
+    "usage: rvmtool export 62 APPDIR [--to FOLDER] [--letter OUT.pdf]\n"
+    "       rvmtool export 62 APPDIR --again NNNNN [--to FOLDER] [--letter OUT.pdf]\n";
 
 int ExportUsage() {
     std::fputs(kUsage, stderr);
@@ -27,6 +28,7 @@ struct ExportOptions {
     std::filesystem::path appDir;
     std::optional<std::string> again;  // the file number to write anew
     std::optional<std::string> to;     // the folder the file is copied into
+    std::optional<std::string> letter; // the cover letter's PDF file
 };
 
 // A file number as typed ("8" or "00008") in the form the rows keep it.
@@ -53,7 +55,10 @@ std::optional<ExportOptions> Parse(const Args& args) {
             if (!o.again) return std::nullopt;
             continue;
         }
-        // The options of the cover letter are added here.
+        if (a == "--letter" && hasValue && !o.letter) {
+            o.letter = args[++i];
+            continue;
+        }
         return std::nullopt;
     }
     return o;
@@ -61,12 +66,15 @@ std::optional<ExportOptions> Parse(const Args& args) {
 
 }  // namespace
 
-// export 62 APPDIR [--to FOLDER] | export 62 APPDIR --again NNNNN [--to FOLDER]
+// export 62 APPDIR [--to FOLDER] [--letter OUT.pdf]
+// export 62 APPDIR --again NNNNN [--to FOLDER] [--letter OUT.pdf]
 //
 // The export of the program's window without its questions: running the
 // command is the confirmation. The active employer names the file and is
-// the identifier the rows remember. Prints the path of the written file and
-// of its copy.
+// the identifier the rows remember. Prints the path of the written file, of
+// its copy and of the cover letter, which goes with the file as the
+// program's preview would print it (its notifications as the Art. 62
+// count), laid out without a display.
 //
 // Exit code: 0 the file was written (and copied), 1 nothing to export or
 // refused, 2 an error.
@@ -100,6 +108,11 @@ int ExportCommand(const Args& args) {
         }
         std::printf("%s\n",
                     (std::filesystem::path(*o->to) / file.fileName).lexically_normal().c_str());
+    }
+    if (o->letter) {
+        std::fflush(stdout);
+        WriteLetterPdf(folders, {std::to_string(file.count), "0", "0", "", ""}, *o->letter);
+        std::printf("%s\n", o->letter->c_str());
     }
     return 0;
 }

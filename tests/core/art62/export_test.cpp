@@ -511,8 +511,40 @@ TEST(Art62ExportTool, WritesCopiesAndWritesAgain) {
                            " в <Dir> " + f.p.App("missing") + "\n");
     for (const std::string& wrong :
          std::vector<std::string>{"", "123", "62", "62 " + app + " --again x",
-                                  "62 " + app + " --to", "62 " + app + " --letter x"})
+                                  "62 " + app + " --to", "62 " + app + " --letter"})
         EXPECT_EQ(RunTool(wrong, printed), 2) << wrong;
+}
+
+// The cover letter of the written file, laid out with no display at all and
+// read back from the PDF; without the report project the file is still
+// written and the tool says why there is no letter.
+TEST(Art62ExportTool, WritesTheCoverLetter) {
+    ExportFolder f({kConclusion, kChange});
+    fs::copy_file(std::string(RVM_DIST) + "/qm.rav", f.p.App("qm.rav"));
+    const std::string app = f.p.folders.AppDir();
+    const std::string written = f.Data("RVM121759222_00008.xml");
+    const std::string pdf = f.p.App("letter.pdf");
+    const std::string tool = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                             std::string(RVM_TOOL) + " export 62 " + app;
+    std::string printed;
+    ASSERT_EQ(test::Shell(tool + " --letter " + pdf, printed), 0) << printed;
+    EXPECT_EQ(printed, written + "\n" + pdf + "\n");
+    std::string text;
+    ASSERT_EQ(test::Shell("pdftotext -layout " + pdf + " - | tr -s ' \\n' ' '", text), 0)
+        << "pdftotext (Debian poppler-utils): " << text;
+    for (const char* part : {"ПРИДРУЖИТЕЛНО ПИСМО", "Работодател: Фирма", "1 2 1 7 5 9 2 2 2",
+                             "Представлявано от: Петър Петров",
+                             "чл. 62, ал. 5 от Кодекса на труда 2 бр.",
+                             "чл. 123 от Кодекса на труда 0 бр."})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+
+    fs::remove(f.p.App("qm.rav"));
+    fs::remove(written);
+    EXPECT_EQ(test::Shell(tool + " --again 8 --letter " + f.p.App("again.pdf"), printed), 2);
+    EXPECT_EQ(printed, written + "\nrvmtool: Не е намерен файлът с шаблоните на справките \"" +
+                           app + "qm.rav\".\n");
+    EXPECT_TRUE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(f.p.App("again.pdf")));
 }
 
 TEST(Art62ExportTool, NeedsAnActiveEmployer) {
