@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "core/dbf/dbf_table.h"
+#include "core/employers/active_employer.h"
 #include "core/notifications/notification_tables.h"
 #include "gui/app/application.h"
 #include "gui/art62/data_entry_dlg.h"
@@ -1127,6 +1128,212 @@ private slots:
         QCOMPARE(Column(f.folder, "F5"), (Strings{"7501020018", "7501020018"}));
         QCOMPARE(Column(f.folder, "F21"), (Strings{"6920", "0111"}));
     }
+    // ---- the file for the agency -------------------------------------------------
+
+    // Rows 1-3 went into file 00007; rows 4 and 5 are pending; the counter
+    // stands at 7.
+    static std::vector<Row> SentAndPending() {
+        std::vector<Row> rows;
+        for (int i = 1; i <= 3; ++i)
+            rows.push_back(With(ForeignerRow(i), {{"F4", "1234567890"},
+                                                  {"Exported", "1"},
+                                                  {"IntID", "00007"},
+                                                  {"DateTime", "01.03.2025 10:00:00"},
+                                                  {"Filename", "RVM1234567890_00007.xml"}}));
+        rows.push_back(ForeignerRow(4));
+        rows.push_back(ForeignerRow(5));
+        return rows;
+    }
+
+    void exportWritesThePendingRowsAndMarksThem() {
+        QFETCH(QString, folder);  // chosen for the copy; "data" for the data folder
+        QFETCH(bool, copied);
+        Folder f(SentAndPending());
+        rvm::SetFileCounter(f.folder.folders, 7);
+        QTemporaryDir elsewhere;
+        const QString dataFolder = QString::fromStdString(f.folder.folders.DataDirNoSlash());
+        const QString chosen = folder == QLatin1String("data") ? dataFolder
+                               : folder.isEmpty()             ? QString()
+                                                              : elsewhere.path();
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes};
+        if (folder != QLatin1String("data")) prompter.answers.push_back(Answer::Ok);
+        prompter.folders = {chosen};
+        Entry entry;
+        QStringList letters;
+        entry.window->ShowLetter = [&](const QString& number, int count) {
+            letters << number + QLatin1Char('/') + QString::number(count);
+        };
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+
+        const std::vector<Prompted> messages = prompter.Messages();
+        QVERIFY(!messages.empty());
+        QCOMPARE(messages[0].caption, U("Създаване на файл за ЗЕФ"));
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(messages[0].defaultButton, Answer::No);
+        QCOMPARE(messages[0].text,
+                 U("       Потвърдете създаване на файл за ЗЕФ     \n                        с 2 РВМ !"
+                   "\n\n Име на упълномощеното лице: [не е въведено]\n\n"
+                   "       Ако данните ще се подават от упълномощено лице\n"
+                   "       и не сте въвели името на упълномощеното лице\n"
+                   "       натиснете бутон") +
+                     QLatin1String("a") +
+                     U(" [No], излезте на главното меню\n       и изберете Параметри"));
+        const QString name = QStringLiteral("RVM1234567890_00008.xml");
+        if (folder == QLatin1String("data")) {
+            QCOMPARE(messages.size(), std::size_t(1));
+            QVERIFY(letters.isEmpty());
+        } else {
+            QCOMPARE(messages.size(), std::size_t(2));
+            QCOMPARE(messages[1].caption, U("Създаване на файл за ЗЕФ"));
+            QCOMPARE(messages[1].text, U("Файлът за ЗЕФ е в ") + (copied ? chosen : dataFolder) +
+                                           U(" с име ") + name);
+            QCOMPARE(letters, QStringList{QStringLiteral("00008/2")});
+        }
+        if (copied) QVERIFY(QFile::exists(elsewhere.path() + QLatin1Char('/') + name));
+
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 8);
+        QVERIFY(QFile::exists(f.folder.Data(name)));
+        QCOMPARE(Column(f.folder, "Exported"), (std::vector<std::string>(5, "1")));
+        QCOMPARE(Column(f.folder, "IntID"),
+                 (std::vector<std::string>{"00007", "00007", "00007", "00008", "00008"}));
+        QCOMPARE(Column(f.folder, "ErrLine")[3], std::string("00001"));
+        QCOMPARE(Column(f.folder, "ErrLine")[4], std::string("00002"));
+        QCOMPARE(Column(f.folder, "Filename")[4], name.toStdString());
+        // The window stands where it stood, now on a sent record.
+        QCOMPARE(entry.RecNo(), 5u);
+        QCOMPARE(entry.Get<QLabel>(QStringLiteral("LabelExported"))->text(), U("включен във файл"));
+        QCOMPARE(entry.Get<QLabel>(QStringLiteral("LabelFileName"))->text(), name);
+    }
+    void exportWritesThePendingRowsAndMarksThem_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("chooser cancelled") << QString() << false;
+        QTest::newRow("another folder") << QStringLiteral("elsewhere") << true;
+        QTest::newRow("the data folder") << QStringLiteral("data") << false;
+    }
+
+    void exportChangesNothingWhenRefused() {
+        QFETCH(bool, lastSent);  // else the user says No
+        std::vector<Row> rows = SentAndPending();
+        if (lastSent) rows.pop_back(), rows.pop_back();
+        Folder f(rows);
+        rvm::SetFileCounter(f.folder.folders, 7);
+        const QByteArray before = Bytes(f.folder.Data(kTable));
+        ScriptedPrompter prompter;
+        prompter.answers = {lastSent ? Answer::Ok : Answer::No};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+        if (lastSent) {
+            QCOMPARE(prompter.MessageTexts(), QStringList{U("Няма РВМ за включване в XML!    ")});
+            QCOMPARE(prompter.Messages()[0].caption, U("файл за ЗЕФ"));
+        }
+        QCOMPARE(Bytes(f.folder.Data(kTable)), before);
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+        QVERIFY(!QFile::exists(f.folder.Data(QStringLiteral("RVM1234567890_00008.xml"))));
+    }
+    void exportChangesNothingWhenRefused_data() {
+        QTest::addColumn<bool>("lastSent");
+        QTest::newRow("last row sent") << true;
+        QTest::newRow("answered No") << false;
+    }
+
+    void recreationWritesTheFileAgain() {
+        Folder f(SentAndPending());
+        rvm::SetFileCounter(f.folder.folders, 7);
+        const QByteArray before = Bytes(f.folder.Data(kTable));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, Answer::Ok};
+        prompter.folders = {QString()};
+        Entry entry;
+        QStringList letters;
+        entry.window->ShowLetter = [&](const QString& number, int count) {
+            letters << number + QLatin1Char('/') + QString::number(count);
+        };
+        entry.Show();
+        entry.Key(Qt::Key_PageUp);
+        entry.Key(Qt::Key_PageUp);  // record 3, of file 00007
+        QVERIFY(entry.window->MenuRecreate->isEnabled());
+        entry.Key(Qt::Key_F10, Qt::ControlModifier);
+        const QString name = QStringLiteral("RVM1234567890_00007.xml");
+        QCOMPARE(prompter.MessageTexts(),
+                 (QStringList{U(" Повторно създаване файл за ЗЕФ     \n               и/или документи\n"
+                                "              за група No. ") + name + U(" ?"),
+                              U("Файла за ЗЕФ е в ") +
+                                  QString::fromStdString(f.folder.folders.DataDir()) +
+                                  U(" с име ") + U(" ") + name}));
+        QCOMPARE(prompter.Messages()[1].caption, U("Повторно копиране на данни"));
+        QCOMPARE(letters, QStringList{QStringLiteral("00007/3")});
+        QCOMPARE(Bytes(f.folder.Data(kTable)), before);
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+        QCOMPARE(Bytes(f.folder.Data(name)).count("<rowenum>"), 3);
+        QCOMPARE(entry.RecNo(), 3u);
+    }
+
+    void inquiriesAskForABrowsedTable() {
+        QFETCH(int, key);
+        QFETCH(bool, editing);
+        QFETCH(QString, caption);
+        QFETCH(QString, message);
+        Folder f(editing ? std::vector<Row>{ForeignerRow(1)} : std::vector<Row>{});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        if (editing) {
+            entry.Type("DBEdit3", U("а"));
+        } else {
+            // The new record of the empty table is dropped: browsing nothing.
+            entry.Nav(DbNavigator::Cancel)->click();
+            QCOMPARE(entry.State(), DataSetState::Browse);
+        }
+        entry.Key(Qt::Key(key));
+        QCOMPARE(prompter.MessageTexts(), QStringList{message});
+        QCOMPARE(prompter.Messages()[0].caption, caption);
+    }
+    void inquiriesAskForABrowsedTable_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+        const QString leave = U("Излезте от редактиране с бутон [Запис] (синя дискета) или F2");
+        QTest::newRow("history, editing") << int(Qt::Key_F4) << true
+                                          << U("История за 1000000001") << leave;
+        QTest::newRow("unsent, editing") << int(Qt::Key_F5) << true << U("Справка неизпратени")
+                                         << leave;
+        QTest::newRow("history, no rows") << int(Qt::Key_F4) << false << U("История")
+                                          << U("Няма въведени данни");
+        QTest::newRow("unsent, no rows") << int(Qt::Key_F5) << false << U("Справка неизпратени")
+                                         << U("Няма въведени данни");
+    }
+
+    void inquiriesShowTheirPages() {
+        Folder f({ForeignerRow(1), ForeignerRow(2)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        for (Qt::Key key : {Qt::Key_F4, Qt::Key_F5}) {
+            // The preview is modal: it is closed as soon as it is up.
+            QString shown;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w != entry.window.get() && w->isVisible() && qobject_cast<QDialog*>(w)) {
+                        shown = w->windowTitle();
+                        poll.stop();
+                        w->close();
+                        return;
+                    }
+            });
+            poll.start(5);
+            entry.Key(key);
+            QVERIFY2(!shown.isNull(), "no preview was shown");
+            QCOMPARE(entry.RecNo(), 2u);
+        }
+    }
+
 };
 
 QTEST_MAIN(DataEntryDlgTest)

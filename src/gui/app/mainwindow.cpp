@@ -23,6 +23,7 @@
 #include "gui/art62/data_entry_dlg.h"
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
+#include "gui/reports/reports_dlg.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
@@ -79,6 +80,11 @@ TForm1::TForm1(QWidget* parent)
                                       .terminationBases = LookupForm5},
                                      this);
     art62Entry_ = DataEntryDlg;
+    ReportsDlg = new TReportsDlg(this);
+    DataEntryDlg->ShowLetter = [this](const QString& fileNumber, int count) {
+        ReportsDlg->ShowRaveReport(DataEntryDlg, fileNumber, QString::number(count),
+                                   QStringLiteral("0"), QStringLiteral("0"), QString(), QString());
+    };
 
     CentreOnOwner(this);
 }

@@ -14,6 +14,7 @@ namespace rvm::gui {
 
 class TBrDateForm;
 class TDataEntryDlg;
+class TReportsDlg;
 class TForm2;
 class TLookupForm;
 class TLookupForm2;
@@ -63,6 +64,8 @@ public:
     TLookupForm5* LookupForm5;
     TForm2* Form2;
     TDataEntryDlg* DataEntryDlg;
+    // The report engine: the cover letters of the exports.
+    TReportsDlg* ReportsDlg;
     // The version window of the last "Версия" while it is shown.
     TSplashForm* SplashForm = nullptr;
 

@@ -512,15 +512,15 @@ void TDataEntryDlg::BuildMenu() {
     };
     QMenu* file = MainMenu->addMenu(Q("Файл"));
     MenuRecreate = action(file, "MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
-                          [this] { OnRecreate ? OnRecreate() : Unavailable(); });
+                          [this] { SpeedButton1Click(); });
     MenuExport = action(file, "MenuExport", "Файл за ЗЕФ [&F10]",
-                        [this] { OnExport ? OnExport() : Unavailable(); });
+                        [this] { OKBtnClick(); });
     MenuExit = action(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); });
     QMenu* reports = MainMenu->addMenu(Q("Справки"));
     MenuHistory = action(reports, "MenuHistory", "История за текущ ЕГН/ЛНЧ [&F4]",
-                         [this] { History(); });
+                         [this] { PrintHistory(); });
     MenuUnsent = action(reports, "MenuUnsent", "Показва справка за всички неизпратени РВМ [&F5]",
-                        [this] { OnUnsentList ? OnUnsentList() : Unavailable(); });
+                        [this] { PrintUnsentList(); });
     QMenu* view = MainMenu->addMenu(Q("Изглед"));
     MenuZoomMax = action(view, "MenuZoomMax", "Увеличаване размера на формата",
                          [this] { Zoom(true); });
@@ -684,7 +684,8 @@ void TDataEntryDlg::FormActivate() {
     DBComboBox3->setFocus();
     ShowEmployer();
     Guarded(this, [&] {
-        const QString name = FromCp1251(ActiveEmployerName(folders));
+        activeName_ = ActiveEmployerName(folders);
+        const QString name = FromCp1251(activeName_);
         LabelFirmName->setVisible(!name.isEmpty());
         LabelFirmName->setText(QLatin1Char(' ') + name + QLatin1Char(' '));
         LabelFirmName->adjustSize();
@@ -1366,34 +1367,6 @@ void TDataEntryDlg::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TDataEntryDlg::History() {
-    if (data_.Active() && data_.Editing()) {
-        Tell(this, Q("История за ") + Edit("DBEdit2")->text(),
-             Q("Излезте от редактиране с бутон [Запис] (синя дискета) или F2"),
-             MessageIcon::None);
-        return;
-    }
-    if (!data_.Active() || data_.RecordCount() == 0) {
-        Tell(this, Q("История"), Q("Няма въведени данни"), MessageIcon::Warning);
-        return;
-    }
-    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
-    if (OnHistory) {
-        OnHistory();
-    } else {
-        Unavailable();
-    }
-    Guarded(this, [&] {
-        if (data_.Active() && !data_.Editing()) data_.GotoBookmark(here);
-    });
-}
-
-void TDataEntryDlg::Unavailable() {
-    Tell(this, Q("Информация"),
-         Q("Тази възможност ще бъде налична в следваща версия на програмата."),
-         MessageIcon::Information);
-}
-
 // ---- keys -------------------------------------------------------------------------
 
 bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -1446,19 +1419,19 @@ bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_F10:
             if (!ctrl) {
-                OnExport ? OnExport() : Unavailable();
+                OKBtnClick();
             } else if (!LabelExported->text().isEmpty()) {
-                OnRecreate ? OnRecreate() : Unavailable();
+                SpeedButton1Click();
             }
             return true;
         case Qt::Key_F3:
             FindNext(true);
             return true;
         case Qt::Key_F4:
-            History();
+            PrintHistory();
             return true;
         case Qt::Key_F5:
-            OnUnsentList ? OnUnsentList() : Unavailable();
+            PrintUnsentList();
             return true;
         case Qt::Key_Delete:
             if (!ctrl) break;

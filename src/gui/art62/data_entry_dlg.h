@@ -10,6 +10,8 @@
 #include <QRect>
 
 #include "core/art62/entry_checks.h"
+#include "core/art62/export.h"
+#include "core/reports/inquiries.h"
 #include "core/art62/entry_rules.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/validation/classifier_db.h"
@@ -53,12 +55,9 @@ public:
 
     dbf::DbfDataSet& DataSet() { return data_; }
 
-    // What the export and the printed lists do; until they are set the
-    // commands say they are not available.
-    std::function<void()> OnExport;      // "Файл за ЗЕФ [&F10]"
-    std::function<void()> OnRecreate;    // "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]"
-    std::function<void()> OnHistory;     // prints the current person's history
-    std::function<void()> OnUnsentList;  // "Показва справка за всички неизпратени РВМ [&F5]"
+    // Prints the cover letter of file `fileNumber` holding `count`
+    // notifications (the main window's reports dialog).
+    std::function<void(const QString& fileNumber, int count)> ShowLetter;
 
     // The controls, by the names the program has always given them.
     DbNavigator* DBNavigator1 = nullptr;
@@ -161,8 +160,16 @@ private:
     void NewByKey();
     void ExitCommand();
     bool MayClose();
-    void History();
-    void Unavailable();
+    // The export and the re-creation of a file.
+    void OKBtnClick();
+    void SpeedButton1Click();
+    // After a file is written: the folder chooser, the copy, the letter.
+    void DeliverFile(const WrittenFile& file, bool recreated);
+    // The printed inquiries, after their checks.
+    bool MayPrint(const QString& editingCaption, const QString& emptyCaption);
+    void PrintHistory();
+    void PrintUnsentList();
+    report::InquirySource Inquiry() const;
     bool ShowDuplicateWarning();
     // Closes the window when the user confirms; the record being changed is
     // stored first.
@@ -178,6 +185,7 @@ private:
     // while the window is open.
     Cp1251 activeId_;
     Cp1251 activeKind_;
+    Cp1251 activeName_;
     bool checksOn_ = true;  // the checks before a record is stored
     bool hooksOn_ = true;   // the data-change and before-edit rules
     bool arranging_ = false;

@@ -1,0 +1,163 @@
+// The Art. 62 entry window's file commands: the export of the pending
+// notifications, the re-creation of an earlier file, and the printed
+// inquiries. The operations are the core's; the window asks, chooses the
+// folder and tells.
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+
+#include "core/art62/export.h"
+#include "core/base/globals.h"
+#include "core/text/trim.h"
+#include "gui/app/prompter.h"
+#include "gui/art62/data_entry_dlg.h"
+#include "gui/dataaware/db_edit.h"
+#include "gui/reports/report_preview.h"
+
+namespace rvm::gui {
+namespace {
+
+QString ExportQuestion(int count, const QString& submitter) {
+    const bool none = submitter == Q("не е въведено");
+    QString text = Q("       Потвърдете създаване на файл за ЗЕФ     \n                        с ") +
+                   QString::number(count) + Q(" РВМ !") + Q("\n\n") +
+                   Q(" Име на упълномощеното лице: [") + submitter + Q("]") + Q("\n") + Q("\n");
+    if (none) {
+        // The last letter of "бутонa" is a Latin "a".
+        text += Q("       Ако данните ще се подават от упълномощено лице") + Q("\n") +
+                Q("       и не сте въвели името на упълномощеното лице") + Q("\n") +
+                Q("       натиснете бутон") + QLatin1Char('a') + Q(" [No], излезте на главното меню") +
+                Q("\n") + Q("       и изберете Параметри");
+    } else {
+        text += Q("       Ако данните ще се подават от упълномощено лице и") + Q("\n") +
+                Q("       искате да промените името на упълномощеното лице") + Q("\n") +
+                Q("       натиснете бутон No, излезте на главното меню и") + Q("\n") +
+                Q("       изберете Параметри");
+    }
+    return text;
+}
+
+}  // namespace
+
+void TDataEntryDlg::OKBtnClick() {
+    if (!data_.Active()) return;
+    // The record being changed is stored first, with its checks.
+    if (data_.Editing() && !Guarded(this, [&] { data_.Post(); })) return;
+    if (data_.IsEmpty()) return;
+    const AppFolders& folders = ProgramFolders();
+    ExportPreview preview;
+    if (!Guarded(this, [&] { preview = PreviewArt62Export(folders); })) return;
+    if (preview.count == 0) {
+        Tell(this, Q("файл за ЗЕФ"), Q("Няма РВМ за включване в XML!    "),
+             MessageIcon::Information);
+        return;
+    }
+    // No is the button in focus: a file is made only when the user says so.
+    if (Prompt().Message(this, Q("Създаване на файл за ЗЕФ"),
+                         ExportQuestion(preview.count, Q(preview.submitter)),
+                         MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes)
+        return;
+    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
+    WrittenFile file;
+    const bool written = Guarded(this, [&] {
+        file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_);
+    });
+    // The rows were marked behind the data set's back.
+    Guarded(this, [&] {
+        data_.Refresh();
+        data_.GotoBookmark(here);
+    });
+    DataSourceDataChange();
+    if (written) DeliverFile(file, false);
+}
+
+void TDataEntryDlg::SpeedButton1Click() {
+    if (!data_.Active() || data_.IsEmpty() || data_.Editing()) return;
+    if (!AskYesNo(this, Q("Повторно създаване файл"),
+                  Q(" Повторно създаване файл за ЗЕФ     \n               и/или документи\n"
+                    "              за група No. ") +
+                      LabelFileName->text() + Q(" ?")))
+        return;
+    WrittenFile file;
+    if (!Guarded(this, [&] {
+            file = RecreateArt62(ProgramFolders(), ToCp1251(LabelEmployerId->text().trimmed()),
+                                 data_.RecNo());
+        }))
+        return;
+    DeliverFile(file, true);
+}
+
+void TDataEntryDlg::DeliverFile(const WrittenFile& file, bool recreated) {
+    const AppFolders& folders = ProgramFolders();
+    const QString dataFolder = Q(folders.DataDirNoSlash());
+    const QString caption = Q(recreated ? "Повторно копиране на данни" : "Създаване на файл за ЗЕФ");
+    const QString where = Q(recreated ? "Файла за ЗЕФ е в " : "Файлът за ЗЕФ е в ");
+    const QString name = Q(file.fileName);
+    const QString folder =
+        QDir::toNativeSeparators(Prompt().FolderName(this, Q("Изберете директория"), QString()));
+    auto letter = [&] {
+        if (ShowLetter) ShowLetter(Q(file.fileNumber), file.count);
+    };
+    if (folder.isEmpty()) {
+        letter();
+        // The re-created file's message has always named the folder with its
+        // separator and two blanks before the name.
+        Tell(this, caption,
+             recreated ? where + Q(folders.DataDir()) + Q(" с име ") + Q(" ") + name
+                       : where + dataFolder + Q(" с име ") + name,
+             MessageIcon::Warning);
+        return;
+    }
+    if (folder == dataFolder) return;  // the file is there already
+    if (!CopyIntoFolder(file.path, folder.toStdString())) {
+        Tell(this, caption,
+             Q("Неуспешен опит за копиране на ") + Q(file.path) + Q(" в <Dir> ") + folder,
+             MessageIcon::None);
+        return;
+    }
+    letter();
+    Tell(this, caption, where + folder + Q(" с име ") + name, MessageIcon::Warning);
+}
+
+bool TDataEntryDlg::MayPrint(const QString& editingCaption, const QString& emptyCaption) {
+    if (!data_.Active()) return false;
+    if (data_.Editing()) {
+        Tell(this, editingCaption,
+             Q("Излезте от редактиране с бутон [Запис] (синя дискета) или F2"), MessageIcon::None);
+        return false;
+    }
+    if (data_.RecordCount() == 0) {
+        Tell(this, emptyCaption, Q("Няма въведени данни"), MessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+report::InquirySource TDataEntryDlg::Inquiry() const {
+    return {ProgramFolders().DataDir(), LabelEmployerKind->text().toStdString(), activeId_,
+            activeName_};
+}
+
+void TDataEntryDlg::PrintHistory() {
+    if (!MayPrint(Q("История за ") + Edit("DBEdit2")->text(), Q("История"))) return;
+    const report::PersonShown person{ComboBox1->currentText().toStdString(),
+                                     Edit("DBEdit2")->text().toStdString(),
+                                     Edit("DBEdit3")->text().toStdString(),
+                                     Edit("DBEdit4")->text().toStdString(),
+                                     Edit("DBEdit5")->text().toStdString()};
+    report::Document document;
+    // The inquiry reads the table through its own handle: the window stays on
+    // its record.
+    if (Guarded(this, [&] { document = report::PersonHistory(Inquiry(), person); }))
+        ShowReportPreview(this, document);
+}
+
+void TDataEntryDlg::PrintUnsentList() {
+    if (!MayPrint(Q("Справка неизпратени"), Q("Справка неизпратени"))) return;
+    report::Document document;
+    if (Guarded(this, [&] { document = report::UnsentList(Inquiry()); }))
+        ShowReportPreview(this, document);
+}
+
+}  // namespace rvm::gui
