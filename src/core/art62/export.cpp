@@ -280,7 +280,20 @@ private:
 };
 
 WrittenFile SaveRecreated(const AppFolders& folders, const Cp1251& employerId,
-                          const std::string& fileNumber, const NotificationDocument& doc);
+                          const std::string& fileNumber, const NotificationDocument& doc) {
+    WrittenFile out;
+    out.fileNumber = fileNumber;
+    out.fileName = Art62FileName(employerId, fileNumber);
+    out.path = folders.DataDir() + out.fileName;
+    out.count = int(doc.RowCount());
+    try {
+        dbf::WriteFileAtomically(out.path, doc.Bytes(), true);
+    } catch (const Error& e) {
+        throw Error(Format("Файлът за ЗЕФ %s не може да бъде записан в %s (%s).", out.fileName,
+                           folders.DataDirNoSlash(), e.what()));
+    }
+    return out;
+}
 
 // Writes the file of the run the current row (a member) belongs to.
 WrittenFile WriteRun(const AppFolders& folders, const Cp1251& employerId, dbf::DbfTable& table,
@@ -302,22 +315,6 @@ WrittenFile WriteRun(const AppFolders& folders, const Cp1251& employerId, dbf::D
     }
 
     return SaveRecreated(folders, employerId, fileNumber, doc);
-}
-
-WrittenFile SaveRecreated(const AppFolders& folders, const Cp1251& employerId,
-                          const std::string& fileNumber, const NotificationDocument& doc) {
-    WrittenFile out;
-    out.fileNumber = fileNumber;
-    out.fileName = Art62FileName(employerId, fileNumber);
-    out.path = folders.DataDir() + out.fileName;
-    out.count = int(doc.RowCount());
-    try {
-        dbf::WriteFileAtomically(out.path, doc.Bytes(), true);
-    } catch (const Error& e) {
-        throw Error(Format("Файлът за ЗЕФ %s не може да бъде записан в %s (%s).", out.fileName,
-                           folders.DataDirNoSlash(), e.what()));
-    }
-    return out;
 }
 
 }  // namespace
