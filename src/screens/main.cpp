@@ -23,6 +23,7 @@
 #include "core/base/globals.h"
 #include "core/notifications/notification_tables.h"
 #include "core/reports/cover_letter.h"
+#include "core/reports/inquiries.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/employer_parameters.h"
@@ -324,6 +325,25 @@ int main(int argc, char** argv) {
             preview.hide();
         } catch (const rvm::Error& e) {
             std::fprintf(stderr, "letter-preview: %s\n", e.what());
+        }
+    }
+
+    // The printed inquiries of the entry window over the same table: the
+    // history of the person of the notifications and the unsent ones.
+    {
+        const rvm::AppFolders& folders = rvm::ProgramFolders();
+        const rvm::report::InquirySource source{folders.DataDir(), "2-ЛНЧ", "1234567890",
+                                                rvm::Utf8ToCp1251("Примерна фирма ООД")};
+        const rvm::report::PersonShown person{"ЕГН", "7501020018", "ИВАН", "ПЕТРОВ", "ГЕОРГИЕВ"};
+        const std::pair<rvm::report::Document, const char*> inquiries[] = {
+            {rvm::report::PersonHistory(source, person), "inquiry-history"},
+            {rvm::report::UnsentList(source), "inquiry-unsent"}};
+        for (const auto& [document, name] : inquiries) {
+            TReportPreview preview(document, &window);
+            preview.show();
+            preview.ZoomBox->setCurrentIndex(1);  // the whole page
+            Save(&preview, name);
+            preview.hide();
         }
     }
 
