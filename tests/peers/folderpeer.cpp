@@ -201,7 +201,12 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
     else if (op == "export-state") PrintExportState(f);
     else if (op == "export") {
         const Cp1251 id{Trim(ActiveEmployerId(f))};
-        ExportArt62(f, id, id);
+        try {
+            ExportArt62(f, id, id);
+            std::printf("outcome: marked\n");
+        } catch (const ExportFailed& e) {
+            std::printf("outcome: %s\n%s\n", e.FileWritten() ? "written" : "nothing", e.what());
+        }
     }
     else if (op == "switch") {
         std::optional<EmployerRow> row = FindEmployer(f, rest[0], rest[1]);

@@ -370,21 +370,23 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
         if (id.find_first_of("\t\r\n") != std::string::npos)
             NothingDone("Идентификаторът на работодателя съдържа непозволени знаци.");
 
-    std::optional<dbf::DbfTable> table;
-    try {
-        table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
-    } catch (const Error& e) {
-        NothingDone(Format("Таблицата %s не може да бъде отворена (%s).", TablePath(folders),
-                           e.what()));
-    }
-    HeldRows held(table->File());
-    if (!held.Held()) NothingDone(LockedMessage(folders));
-
     ExportRecord r;
     r.employerId = TrimmedText(employerId);
     r.rememberedId = rememberedEmployerId;
     Art62Document doc(r.employerId);
-    r.rows = SelectRows(*table, held.Count(), &doc);
+    std::optional<dbf::DbfTable> table;
+    std::optional<HeldRows> held;
+    try {
+        table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
+        held.emplace(table->File());
+        if (!held->Held()) NothingDone(LockedMessage(folders));
+        r.rows = SelectRows(*table, held->Count(), &doc);
+    } catch (const ExportFailed&) {
+        throw;
+    } catch (const Error& e) {
+        NothingDone(Format("Таблицата %s не може да бъде прочетена (%s).", TablePath(folders),
+                           e.what()));
+    }
     if (r.rows.empty()) throw NothingToWrite(std::string(kNothingToExport));
 
     try {

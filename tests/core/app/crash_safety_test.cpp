@@ -199,5 +199,61 @@ TEST(ExportCrashSafety, MarksAndFileAgreeAfterAKillAnywhere) {
     RecordProperty("kills", kills);
 }
 
+// A call that fails from some point on, as on a full or failing disk: the
+// export says whether its file was written. When it was not, the next start
+// finds the folder as before; when it was, the next export completes the
+// marks before anything else, and the folder is as after a whole export.
+TEST(ExportCrashSafety, AFailingCallIsToldAndCompleted) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    test::TempDir dir;
+    const fs::path base = dir.Path() / "base", work = dir.Path() / "work";
+    fs::create_directories(base / "data");
+    ASSERT_EQ(Shell(Peer("export-table " + base.string())), 0);
+    auto state = [](const fs::path& folder) {
+        std::string out;
+        EXPECT_EQ(Shell(Peer("export-state " + folder.string()), &out), 0);
+        return out;
+    };
+    const std::string before = state(base);
+    CopyFolder(base, work);
+    ASSERT_EQ(Shell(Peer("export " + work.string())), 0);
+    const std::string after = state(work);
+
+    CopyFolder(base, work);
+    const std::map<std::string, int> counts = CountCalls(work, "export");
+    std::map<std::string, int> outcomes;
+    for (const auto& [syscall, count] : counts) {
+        if (syscall == "write") continue;  // the peer's own output
+        for (int n = 1; n <= count; ++n) {
+            CopyFolder(base, work);
+            std::string out;
+            ASSERT_EQ(Shell(Traced("-o /dev/null -e trace=" + syscall + " -e inject=" + syscall +
+                                       ":error=EIO:when=" + std::to_string(n) + "+",
+                                   "export " + work.string()),
+                            &out),
+                      0);
+            const std::string where = syscall + " #" + std::to_string(n) + "\n" + out;
+            const std::string outcome = out.substr(0, out.find('\n'));
+            ++outcomes[outcome];
+            if (outcome == "outcome: nothing") {
+                EXPECT_NE(out.find("нито един запис не е отбелязан"), std::string::npos) << where;
+                ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << where;
+                ASSERT_EQ(state(work), before) << where;
+            } else if (outcome == "outcome: written") {
+                EXPECT_NE(out.find("ще бъде довършено"), std::string::npos) << where;
+                ASSERT_EQ(Shell(Peer("export " + work.string())), 0) << where;
+                ASSERT_EQ(state(work), after) << where;
+            } else {
+                ASSERT_EQ(outcome, "outcome: marked") << where;
+                ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << where;
+                ASSERT_EQ(state(work), after) << where;
+            }
+        }
+    }
+    EXPECT_GT(outcomes["outcome: nothing"], 0);
+    EXPECT_GT(outcomes["outcome: written"], 0);
+    for (const auto& [outcome, times] : outcomes) RecordProperty(outcome.substr(9), times);
+}
+
 }  // namespace
 }  // namespace rvm
