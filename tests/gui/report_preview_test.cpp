@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "core/reports/report_document.h"
@@ -228,6 +229,8 @@ void ReportPreviewTest::pagesAreTurnedAndZoomed() {
         const QSize fitted = preview.PageView->pixmap().deviceIndependentSize().toSize();
         QVERIFY(fitted.width() > fitted.height());
         QVERIFY(fitted.width() <= preview.PageArea->viewport()->width());
+        // No control takes the keys from the window.
+        QVERIFY(!preview.focusWidget());
 
         struct Step {
             std::function<void()> act;
@@ -257,6 +260,18 @@ void ReportPreviewTest::pagesAreTurnedAndZoomed() {
         QCOMPARE(preview.ZoomBox->currentText(), QStringLiteral("75 %"));
         QCOMPARE(preview.PageView->pixmap().deviceIndependentSize().toSize(),
                  QSize(qRound(11.69 * screen * 0.75), qRound(8.27 * screen * 0.75)));
+        // At twice the size the arrows scroll the page without turning it.
+        preview.ZoomBox->setCurrentIndex(preview.ZoomBox->findText(QStringLiteral("200 %")));
+        // once the scroll area has taken the new size
+        QTRY_VERIFY(preview.PageArea->verticalScrollBar()->maximum() > 0);
+        QTest::keyClick(&preview, Qt::Key_Down);
+        QTest::keyClick(&preview, Qt::Key_Right);
+        QVERIFY(preview.PageArea->verticalScrollBar()->value() > 0);
+        QVERIFY(preview.PageArea->horizontalScrollBar()->value() > 0);
+        QCOMPARE(preview.CurrentPage(), 1);
+        QTest::keyClick(&preview, Qt::Key_PageDown);
+        QCOMPARE(preview.CurrentPage(), 2);
+        QCOMPARE(preview.PageArea->verticalScrollBar()->value(), 0);
     });
     ShowReportPreview(nullptr, doc);
     QCOMPARE(look.shown, 1);

@@ -95,6 +95,9 @@ TReportPreview::TReportPreview(report::Document document, QWidget* parent)
     PageArea->setWidgetResizable(true);
     PageArea->setAlignment(Qt::AlignCenter);
     PageArea->setStyleSheet(QStringLiteral("QScrollArea { background: #8a8a8a; }"));
+    // The window takes the keys itself: Page Up and Page Down turn pages
+    // rather than scroll, and the arrows scroll.
+    PageArea->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -165,6 +168,18 @@ void TReportPreview::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageUp: ShowPage(page_ - 1); return;
         case Qt::Key_Home: ShowPage(0); return;
         case Qt::Key_End: ShowPage(int(document_.pages.size()) - 1); return;
+        case Qt::Key_Up:
+            PageArea->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case Qt::Key_Down:
+            PageArea->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case Qt::Key_Left:
+            PageArea->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case Qt::Key_Right:
+            PageArea->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
         case Qt::Key_Plus:
         case Qt::Key_Equal: StepZoom(1); return;
         case Qt::Key_Minus: StepZoom(-1); return;
