@@ -129,13 +129,11 @@ public:
     void Read(std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         bool signed_ = false;
-        int lineNo = 0;
-        for (std::size_t start = 0; start <= text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            const std::string_view line = text.substr(start, end - start);
-            start = end + 1;
-            lineNo_ = ++lineNo;
+        while (!text.empty()) {
+            const std::size_t end = std::min(text.find('\n'), text.size());
+            const std::string_view line = text.substr(0, end);
+            text.remove_prefix(std::min(end + 1, text.size()));
+            ++lineNo_;
             if (line.find('\0') != std::string_view::npos || !IsUtf8(line))
                 Fail("текстът не е в UTF-8");
             const std::string_view t = Trimmed(line);
@@ -146,20 +144,22 @@ public:
                 signed_ = true;
                 continue;
             }
-            Statement(t);
-            if (end == text.size()) break;
+            ReadStatement(t);
         }
-        if (!signed_) Fail("файлът е празен");
+        if (!signed_) {
+            lineNo_ = std::max(lineNo_, 1);
+            Fail("файлът е празен");
+        }
         FinishReport();
     }
 
 private:
-    using Statement_ = ReportProject::Statement;
-    using Kind = Statement_::Kind;
+    using Statement = ReportProject::Statement;
+    using Kind = Statement::Kind;
 
     [[noreturn]] void Fail(const std::string& what) const { Damaged(path_, lineNo_, what); }
 
-    void Statement(std::string_view t) {
+    void ReadStatement(std::string_view t) {
         if (t.front() == '[') return Header(t);
         if (t.front() == '|') return Continuation(t);
 
@@ -206,7 +206,7 @@ private:
             NoText(hasText, keyword);
             NeedPage(report, keyword);
             Count(words, 4, 5, keyword);
-            Statement_ s{Kind::Line, lineNo_, {}, {}, {}};
+            Statement s{Kind::Line, lineNo_, {}, {}, {}};
             s.line = {Inches(words[0]), Inches(words[1]), Inches(words[2]), Inches(words[3]),
                       words.size() > 4 ? Number(words[4]) : 0.5};
             report.statements.push_back(s);
@@ -214,7 +214,7 @@ private:
             NoText(hasText, keyword);
             NeedPage(report, keyword);
             Count(words, 5, 5, keyword);
-            Statement_ s{Kind::Picture, lineNo_, {}, {}, {}};
+            Statement s{Kind::Picture, lineNo_, {}, {}, {}};
             s.picture = {Inches(words[0]), Inches(words[1]), Inches(words[2]), Inches(words[3]),
                          std::string(words[4])};
             if (s.picture.right <= s.picture.left || s.picture.bottom <= s.picture.top)
@@ -316,7 +316,7 @@ private:
         const char* keyword = paragraph ? "para" : "text";
         const std::size_t fixed = paragraph ? 4 : 3;
         Count(words, fixed, fixed + 1, keyword);
-        Statement_ s{Kind::Text, lineNo_, {}, {}, {}};
+        Statement s{Kind::Text, lineNo_, {}, {}, {}};
         s.text.x = Inches(words[0]);
         s.text.y = Inches(words[1]);
         if (paragraph) {
