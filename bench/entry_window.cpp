@@ -39,6 +39,10 @@ public:
         return {};
     }
     QString FolderName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    bool PrintSetup(QWidget*, QPrinter&) override { return false; }
     void OpenHelp(const QString&, int) override {}
 
     std::vector<QString> texts;
