@@ -6,6 +6,7 @@
 #include "core/base/globals.h"
 #include "core/base/journal.h"
 #include "core/error.h"
+#include "core/notifications/export_outcome.h"
 #include "core/text/cp1251.h"
 
 // Making the Art. 62 file for the agency from the table in the data folder:
@@ -26,14 +27,6 @@ struct ExportPreview {
 };
 ExportPreview PreviewArt62Export(const AppFolders& folders);
 
-// A file written into the data folder.
-struct WrittenFile {
-    std::string fileNumber;  // "00008"
-    std::string fileName;    // "RVM123456789_00008.xml"
-    std::string path;        // in the data folder
-    int count = 0;           // notifications in the file
-};
-
 // Writes every pending notification into the next file and marks them with
 // that file. `employerId` names the file and goes into `eik`;
 // `rememberedEmployerId` goes into F4 of every marked row. Throws
@@ -42,27 +35,6 @@ struct WrittenFile {
 // way it ended. The marks and the file always agree (see the definition).
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                         const Cp1251& rememberedEmployerId);
-
-// An export that did not end with its file written and its rows marked.
-// FileWritten() tells the caller which way it ended: false, nothing is
-// marked and the file does not exist; true, the file exists, and its rows
-// are marked or are marked by the next export or the next start.
-class ExportFailed : public Error {
-public:
-    ExportFailed(const std::string& message, bool fileWritten)
-        : Error(message), fileWritten_(fileWritten) {}
-    bool FileWritten() const { return fileWritten_; }
-
-private:
-    bool fileWritten_;
-};
-
-// There was nothing to write: no pending notification to export ("Няма РВМ
-// за включване в XML!    "), or no row of the file to write anew.
-class NothingToWrite : public ExportFailed {
-public:
-    explicit NothingToWrite(const std::string& message) : ExportFailed(message, false) {}
-};
 
 // The journal kind of an export that has put its file in place and not yet
 // finished marking its rows.
@@ -88,9 +60,5 @@ WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
 // rows its export marked. NothingToWrite when no row does.
 WrittenFile RecreateArt62File(const AppFolders& folders, const Cp1251& employerId,
                               const std::string& fileNumber);
-
-// Copies `path` into `folder`, replacing a file of the same name; false when
-// the copy failed.
-bool CopyIntoFolder(const std::string& path, const std::string& folder);
 
 }  // namespace rvm

@@ -1,0 +1,185 @@
+#include "core/art123/entry_rules.h"
+
+#include <cstdio>
+
+#include "core/base/data_files.h"
+#include "core/dbf/dbf_table.h"
+#include "core/dbf/os_file.h"
+#include "core/records/layouts.h"
+#include "core/validation/value_checks.h"
+#include "core/xml/export_marks.h"
+
+namespace rvm {
+namespace {
+
+std::string TablePath(const AppFolders& folders) {
+    return dbf::ResolveFileName(folders.DataDir() + ActiveTableName(NotificationKind::Art123));
+}
+
+}  // namespace
+
+const std::vector<std::string>& Art123ListItems(Art123List list) {
+    static const std::vector<std::string> kinds{"01"};
+    static const std::vector<std::string> corrections{"0", "1", "2"};
+    static const std::vector<std::string> bases{"1", "2", "3", "4",  "5", "6",
+                                                "7", "8", "9", "10", "11"};
+    switch (list) {
+        case Art123List::Kind: return kinds;
+        case Art123List::Correction: return corrections;
+        case Art123List::ChangeBasis: break;
+    }
+    return bases;
+}
+
+std::string Art123CodeCaption(Art123List list, std::string_view item) {
+    static const std::vector<std::string> kinds{"Трудово правоотношение"};
+    static const std::vector<std::string> corrections{"Редовни данни", "Коригиране", "Заличаване"};
+    static const std::vector<std::string> bases{
+        "Сливане на предприятия",
+        "Вливане на едно предприятие в друго",
+        "Разпределяне на дейността на едно предприятие между две или повече предприятия",
+        "Преминаване на обособена част от едно предприятие към друго",
+        "Смяна на собственика на предприятието или на обособена част от него",
+        "Сключване или прекратяване на договор за отдаване на предприятието или на обособена "
+        "част от него под наем/аренда, при възлагане на концесия",
+        "Промяна на правноорганизационната форма на предприятието",
+        "Промяна на ЕИК по регистър БУЛСТАТ/ЕИК по ЗТРРЮЛНЦ, служебен номер, издаден от ЗЕФ, без "
+        "да се променя работодателят",
+        "Преотстъпване или прехвърляне на дейност от едно предприятие на друго, включително "
+        "прехвърляне на материални активи",
+        "Преобразуване на администрация, преминаване на дейност от една администрация в друга "
+        "или преминаване на дейност от закрита администрация в друга",
+        "Фактическа промяна на работодателя или органа по назначаване",
+    };
+    const std::vector<std::string>& items = Art123ListItems(list);
+    const std::vector<std::string>& texts =
+        list == Art123List::Kind ? kinds : list == Art123List::Correction ? corrections : bases;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == item) return texts[i];
+    return {};
+}
+
+Cp1251 PersonIdKindFlag(std::string_view f7) {
+    if (f7 == "0") return Utf8ToCp1251("ЕГН");
+    if (f7 == "2") return Utf8ToCp1251("ЛНЧ");
+    return {};
+}
+
+bool IsPersonIdKindKey(char key) { return key == '0' || key == '2'; }
+
+const std::vector<std::string>& PersonIdKindPickList() {
+    static const std::vector<std::string> items{"0-ЕГН", "2-ЛНЧ"};
+    return items;
+}
+
+std::string Art123StateWord(dbf::DataSetState state) {
+    switch (state) {
+        case dbf::DataSetState::Browse: return " прегл" "e" "д";  // the "e" is Latin
+        case dbf::DataSetState::Edit: return " редактиране";
+        case dbf::DataSetState::Insert: return " нов эапис";
+        case dbf::DataSetState::Inactive: break;
+    }
+    return "друг режим";
+}
+
+std::string Art123PositionText(dbf::DataSetState state, std::uint32_t recNo,
+                               std::uint32_t count) {
+    const std::string word = Art123StateWord(state);
+    if (recNo == 0 || state == dbf::DataSetState::Insert) return word;
+    return std::to_string(recNo) + " of " + std::to_string(count) + word;
+}
+
+Cp1251 ShownNewEmployer(bool exported, const Cp1251& rowF5, const Cp1251& activeId) {
+    return exported ? rowF5 : activeId;
+}
+
+std::optional<Cp1251> ShownEmployerName(const Cp1251& activeName) {
+    if (activeName.empty()) return std::nullopt;
+    return " " + activeName + " ";
+}
+
+bool MayRecreateFile(std::string_view fileName, std::string_view f1Text) {
+    return !fileName.empty() && !f1Text.empty();
+}
+
+std::string ExportedMarker(bool exported) { return exported ? "включен във файл" : ""; }
+
+const char* HeaderColumn(Art123HeaderField field) {
+    switch (field) {
+        case Art123HeaderField::F1: return art123::RelationshipKind;
+        case Art123HeaderField::F2: return art123::CorrectionCode;
+        case Art123HeaderField::F3: return art123::ChangeBasis;
+        case Art123HeaderField::F4: return art123::PreviousEmployer;
+        case Art123HeaderField::F5: return art123::NewEmployer;
+        case Art123HeaderField::F13: break;
+    }
+    return art123::ChangeDate;
+}
+
+Cp1251& HeaderValue(Art123HeaderValues& header, Art123HeaderField field) {
+    switch (field) {
+        case Art123HeaderField::F1: return header.f1;
+        case Art123HeaderField::F2: return header.f2;
+        case Art123HeaderField::F3: return header.f3;
+        case Art123HeaderField::F4: return header.f4;
+        case Art123HeaderField::F5: return header.f5;
+        case Art123HeaderField::F13: break;
+    }
+    return header.f13;
+}
+
+Art123HeaderValues HeaderOfLastRow(const AppFolders& folders) {
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    table.GotoBottom();
+    Art123HeaderValues header;
+    if (table.RecNo() == 0 || table.Eof()) return header;
+    for (Art123HeaderField f : {Art123HeaderField::F1, Art123HeaderField::F2, Art123HeaderField::F3,
+                                Art123HeaderField::F4, Art123HeaderField::F5, Art123HeaderField::F13})
+        HeaderValue(header, f) = table.GetFieldString(HeaderColumn(f));
+    return header;
+}
+
+void StartBatchIfExported(Art123HeaderValues& header, bool lastRowExported) {
+    if (!lastRowExported) return;
+    header.f1.clear();
+    header.f2.clear();
+    header.f3.clear();
+    header.f5.clear();
+}
+
+std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123HeaderValues& header,
+                                                         const Cp1251& activeId,
+                                                         bool tableHasRows) {
+    if (!tableHasRows) return {};
+    return {{art123::RelationshipKind, header.f1}, {art123::CorrectionCode, header.f2},
+            {art123::ChangeBasis, header.f3},      {art123::PreviousEmployer, header.f4},
+            {art123::ChangeDate, header.f13},      {art123::NewEmployer, activeId}};
+}
+
+std::vector<std::uint32_t> BatchRows(const AppFolders& folders) {
+    (void)folders;
+    return {};
+}
+
+std::vector<std::uint32_t> SpreadOverBatch(const AppFolders& folders, Art123HeaderField field,
+                                           const Cp1251& value) {
+    (void)folders;
+    (void)field;
+    (void)value;
+    return {};
+}
+
+std::optional<CalendarDate> CalendarPreset(std::string_view fieldText) {
+    if (!IsValidDate(fieldText)) return std::nullopt;
+    const std::optional<DateParts> parts = SplitDate(fieldText);
+    if (!parts) return std::nullopt;
+    return CalendarDate{parts->day, parts->month, parts->year};
+}
+
+Cp1251 CalendarDateText(const CalendarDate& date) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", date.day, date.month, date.year);
+    return buf;
+}
+
+}  // namespace rvm
