@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QString>
 
 #include "paint/report_painter.h"
@@ -29,6 +30,10 @@ void WriteLetterPdf(const AppFolders& folders, const report::LetterCounts& count
             if (type == QtCriticalMsg || type == QtFatalMsg)
                 std::fprintf(stderr, "rvmtool: %s\n", qPrintable(text));
         });
+        // Not every note comes through the handler (some are written while
+        // the platform is being set up), so the warnings are switched off
+        // as well.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false\ndefault.warning=false"));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
