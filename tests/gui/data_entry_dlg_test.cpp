@@ -1128,6 +1128,25 @@ private slots:
         QCOMPARE(Column(f.folder, "F5"), (Strings{"7501020018", "7501020018"}));
         QCOMPARE(Column(f.folder, "F21"), (Strings{"6920", "0111"}));
     }
+    void enlargingAndRestoringTheWindow() {
+        Folder f({ForeignerRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const QSize design = entry.window->size();
+        const QRect box = entry.Box("DBEdit7")->geometry();
+        QVERIFY(!entry.window->MenuZoomNormal->isEnabled());
+        entry.window->MenuZoomMax->trigger();
+        QCOMPARE(entry.window->size(), QSize(design.width() * 130 / 100, design.height() * 130 / 100));
+        QCOMPARE(entry.Box("DBEdit7")->width(), box.width() * 130 / 100);
+        QVERIFY(!entry.window->MenuZoomMax->isEnabled());
+        QVERIFY(entry.window->MenuZoomNormal->isEnabled());
+        entry.window->MenuZoomNormal->trigger();
+        QCOMPARE(entry.window->size(), design);
+        QCOMPARE(entry.Box("DBEdit7")->geometry(), box);
+        QVERIFY(entry.window->MenuZoomMax->isEnabled());
+    }
+
     // ---- the file for the agency -------------------------------------------------
 
     // Rows 1-3 went into file 00007; rows 4 and 5 are pending; the counter

@@ -302,7 +302,6 @@ void TDataEntryDlg::BuildControls() {
     add(Control(Label, "Label5Caption", {24, 217, 0, 0}, "ЕГН/ЛНЧ,ЛН/Сл.№ от ЗЕФ"));
     add(Control(DataEdit, "DBEdit2", {170, 214, 90, 21}).Tab(tab++).Help(104).Style(kGreen)
             .Into(edits[2]));
-    const int personKindTab = tab++;
     add(Control(Label, "Label7", {8, 243, 0, 0}, "7."));
     add(Control(Label, "Label7Caption", {24, 243, 0, 0}, "Име"));
     add(Control(DataEdit, "DBEdit3", {64, 240, 220, 21}).Tab(tab++).Help(105).Into(edits[3]));
@@ -457,7 +456,6 @@ void TDataEntryDlg::BuildControls() {
         return false;
     };
     ComboBox1 = kinds;
-    (void)personKindTab;
     QWidget::setTabOrder(edits[2], ComboBox1);
     QWidget::setTabOrder(ComboBox1, edits[3]);
     for (QWidget* w : {static_cast<QWidget*>(DBNavigator1), static_cast<QWidget*>(SpeedButton2),
