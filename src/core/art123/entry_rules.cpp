@@ -4,7 +4,11 @@
 
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/field_codec.h"
+#include "core/dbf/format.h"
 #include "core/dbf/os_file.h"
+#include "core/error.h"
+#include "core/notifications/export_commit.h"
 #include "core/records/layouts.h"
 #include "core/validation/value_checks.h"
 #include "core/xml/export_marks.h"
@@ -14,6 +18,20 @@ namespace {
 
 std::string TablePath(const AppFolders& folders) {
     return dbf::ResolveFileName(folders.DataDir() + ActiveTableName(NotificationKind::Art123));
+}
+
+// The pending rows after the last exported one among records 1 to `last`.
+std::vector<std::uint32_t> BatchOf(dbf::TableFile& file, std::uint32_t last) {
+    const dbf::FieldDef& exported = file.Field(control::Exported);
+    std::string record(file.RecordLength(), ' ');
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t n = last; n >= 1; --n) {
+        if (!file.ReadRecord(n, record.data())) break;
+        if (record[0] != dbf::kLiveFlag) continue;
+        if (!IsPending(dbf::RawField(record.data(), exported))) break;
+        rows.push_back(n);
+    }
+    return {rows.rbegin(), rows.rend()};
 }
 
 }  // namespace
@@ -157,16 +175,29 @@ std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123HeaderValue
 }
 
 std::vector<std::uint32_t> BatchRows(const AppFolders& folders) {
-    (void)folders;
-    return {};
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    return BatchOf(table.File(), table.RecordCount());
 }
 
 std::vector<std::uint32_t> SpreadOverBatch(const AppFolders& folders, Art123HeaderField field,
                                            const Cp1251& value) {
-    (void)folders;
-    (void)field;
-    (void)value;
-    return {};
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::ReadWrite);
+    dbf::TableFile& file = table.File();
+    // All rows are held while the batch is found and written, so that no
+    // other copy changes one of them half-way and no row of the batch is
+    // left with the old value.
+    HeldRows held(file);
+    if (!held.Held()) throw Error("Record is locked by another user");
+    const std::vector<std::uint32_t> rows = BatchOf(file, held.Count());
+    const dbf::FieldDef& column = file.Field(HeaderColumn(field));
+    std::string record(file.RecordLength(), ' ');
+    for (const std::uint32_t n : rows) {
+        file.ReadRecord(n, record.data());
+        dbf::PutRawField(record.data(), column, value);
+        file.RewriteRecord(n, record.data(), false);
+    }
+    file.Flush();
+    return rows;
 }
 
 std::optional<CalendarDate> CalendarPreset(std::string_view fieldText) {
