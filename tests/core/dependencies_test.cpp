@@ -31,7 +31,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"filecheck", {"text", "dbf", "records", "base", "validation", "xml", "art62", "art123"}},
     {"reports", {"text", "dbf", "records", "base", "employers"}},
     {"app", {"text", "dbf", "records", "base", "validation", "notifications", "employers",
-             "art62"}},
+             "art62", "art123"}},
 };
 
 TEST(CoreLayers, EveryIncludeGoesDownTheTable) {

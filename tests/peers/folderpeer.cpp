@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/app/bootstrap.h"
+#include "core/art123/entry_rules.h"
+#include "core/art123/export.h"
+#include "core/art62/art62_file.h"
 #include "core/art62/export.h"
 #include "core/base/globals.h"
 #include "core/dbf/dbf_table.h"
@@ -137,6 +140,33 @@ void MakeExportTable(const AppFolders& f) {
     test::AddRow(table, {{"F1", "02"}, {"F5", "7501020018"}, {"F7", "Петър"}, {"F18", "1234.50"}});
 }
 
+// The Art. 123 table of an export: rows of file 00007 with a pending row
+// among them, and two pending rows at the end.
+void MakeArt123ExportTable(const AppFolders& f) {
+    RunBootstrap(f, nullptr);
+    SaveParameters(f, ParameterMode::New, Employer("Фирма", "121759222", 1), true, false, nullptr);
+    SetFileCounter(f, 7);
+    const std::string table = f.DataDir() + Art123TableName;
+    const test::Row header = {{"F1", "01"}, {"F2", "0"}, {"F3", "1"}, {"F4", "831826256"},
+                              {"F5", "121759222"}, {"F13", "01.02.2025"}};
+    auto row = [&](const char* person, const char* name, test::Row marks) {
+        test::Row r = header;
+        r.insert(r.end(), {{"F6", person}, {"F7", "0"}, {"F8", name}, {"F10", "Иванов"},
+                           {"F11", "05.01.2019"}, {"F12", "01"}, {"F14", "68134"}});
+        r.insert(r.end(), marks.begin(), marks.end());
+        test::AddRow(table, r);
+    };
+    auto sent = [](const char* line) -> test::Row {
+        return {{"EXPORTED", "1"}, {"INTID", "00007"}, {"ERRLINE", line},
+                {"DATETIME", "03.02.2025 10:00:00"}};
+    };
+    row("6601010011", "Изпратен", sent("00001"));
+    row("7501020018", "Иван", {});
+    row("6601010011", "Изпратен", sent("00002"));
+    row("8001010013", "Петър", {});
+    row("9203151236", "Мария", {});
+}
+
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
@@ -150,12 +180,14 @@ std::vector<std::string> Names(const std::string& dir) {
 // stamps (those of one file must be one), the file 00008, and whether its
 // re-creation yields that file. The counter is left out: a number taken by
 // an export that did not finish stays taken.
-void PrintExportState(const AppFolders& f) {
+void PrintExportState(const AppFolders& f, NotificationKind kind) {
+    const bool art62 = kind == NotificationKind::Art62;
     for (const auto& name : Names(f.AppDir())) std::printf("app: %s\n", name.c_str());
     for (const auto& name : Names(f.DataDir())) std::printf("data: %s\n", name.c_str());
     std::set<std::string> stamps;
     {
-        dbf::DbfTable t(f.DataDir() + Art62TableName, dbf::TableAccess::Read);
+        dbf::DbfTable t(f.DataDir() + (art62 ? Art62TableName : Art123TableName),
+                        dbf::TableAccess::Read);
         for (t.GotoTop(); !t.Eof(); t.Next()) {
             for (const auto& field : t.Fields())
                 if (field.name != "DATETIME")
@@ -166,7 +198,8 @@ void PrintExportState(const AppFolders& f) {
     }
     std::printf("time stamps of 00008: %zu\n", stamps.size());
     const Cp1251 id{Trim(ActiveEmployerId(f))};
-    const std::string path = f.DataDir() + "RVM" + id + "_00008.xml";
+    const std::string path =
+        f.DataDir() + (art62 ? Art62FileName(id, "00008") : Art123FileName(id, "00008"));
     std::string bytes;
     if (FILE* in = std::fopen(path.c_str(), "rb")) {
         char buffer[4096];
@@ -176,7 +209,10 @@ void PrintExportState(const AppFolders& f) {
         std::printf("file 00008:\n%s\n", bytes.c_str());
     }
     try {
-        RecreateArt62File(f, id, "00008");
+        if (art62)
+            RecreateArt62File(f, id, "00008");
+        else
+            RecreateArt123File(f, "00008");
         FILE* in = std::fopen(path.c_str(), "rb");
         std::string again;
         char buffer[4096];
@@ -198,11 +234,18 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
     else if (op == "snapshot") PrintFolder(f.AppDir(), "");
     else if (op == "next-counter") NextFileCounter(f);
     else if (op == "export-table") MakeExportTable(f);
-    else if (op == "export-state") PrintExportState(f);
-    else if (op == "export") {
+    else if (op == "export-state") PrintExportState(f, NotificationKind::Art62);
+    else if (op == "export123-table") MakeArt123ExportTable(f);
+    else if (op == "export123-state") PrintExportState(f, NotificationKind::Art123);
+    else if (op == "export" || op == "export123") {
         const Cp1251 id{Trim(ActiveEmployerId(f))};
         try {
-            ExportArt62(f, id, id);
+            if (op == "export") {
+                ExportArt62(f, id, id);
+            } else {
+                const Art123HeaderValues h = HeaderOfLastRow(f);
+                ExportArt123(f, {h.f1, h.f2, h.f3, h.f4, h.f13}, id);
+            }
             std::printf("outcome: marked\n");
         } catch (const ExportFailed& e) {
             std::printf("outcome: %s\n%s\n", e.FileWritten() ? "written" : "nothing", e.what());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <iterator>
 
+#include "core/art123/export.h"
 #include "core/art62/export.h"
 #include "core/base/file_ops.h"
 #include "core/base/journal.h"
@@ -103,8 +104,12 @@ void FinishInterruptedOperations(const AppFolders& folders,
     if (std::optional<Journal> journal = ReadJournal(folders)) {
         if (journal->operation == Art62ExportOperation && !FinishArt62Export(folders, *journal)) {
             note("undid an Art. 62 export interrupted before its file was in place");
+        } else if (journal->operation == Art123ExportOperation &&
+                   !FinishArt123Export(folders, *journal)) {
+            note("undid an Art. 123 export interrupted before its file was in place");
         } else {
-            if (journal->operation != Art62ExportOperation)
+            if (journal->operation != Art62ExportOperation &&
+                journal->operation != Art123ExportOperation)
                 FinishJournal(folders, *journal, nullptr);
             note("finished an operation that was interrupted (" + journal->operation + ")");
         }

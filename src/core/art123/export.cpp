@@ -1,12 +1,182 @@
+// The export and the re-creation of the Art. 123 file. The marks and the
+// file are kept in agreement as core/notifications/export_commit.h
+// describes; the journal carries the file number, the time stamp, the
+// batch's header values, the active employer and the rows to mark.
+//
+// The re-creation takes every row that carries the file number, wherever it
+// lies. The rows of one file need not lie next to each other: an export
+// takes every pending row, also one left between exported rows, so a file
+// can hold rows 2, 4 and 5 around the rows 3 of an earlier file. Stopping at
+// the first row of another file would write a file with fewer rows than the
+// one that was sent.
+
 #include "core/art123/export.h"
 
+#include <optional>
+#include <vector>
+
+#include "core/base/data_files.h"
+#include "core/base/file_ops.h"
+#include "core/dbf/dbf_table.h"
+#include "core/dbf/field_codec.h"
+#include "core/dbf/format.h"
+#include "core/dbf/os_file.h"
+#include "core/dbf/temp_file.h"
 #include "core/employers/active_employer.h"
+#include "core/notifications/export_commit.h"
+#include "core/records/layouts.h"
 
 namespace rvm {
+namespace {
+
+std::string TablePath(const AppFolders& folders) {
+    return dbf::ResolveFileName(folders.DataDir() + ActiveTableName(NotificationKind::Art123));
+}
+
+// What an export writes into its rows, kept in the journal until the rows
+// carry it.
+struct ExportRecord {
+    std::string fileNumber;
+    Cp1251 timeStamp;
+    Art123Header header;
+    Cp1251 activeId;
+    std::vector<std::uint32_t> rows;  // in file order
+};
+
+Journal ExportJournal(const ExportRecord& r, const std::string& temp, const std::string& target) {
+    const Art123Header& h = r.header;
+    return {Art123ExportOperation,
+            {r.fileNumber, r.timeStamp, h.f1, h.f2, h.f3, h.f4, h.f13, r.activeId,
+             RowRunsText(r.rows)},
+            {{temp, target, true}}};
+}
+
+ExportRecord FromJournal(const AppFolders& folders, const Journal& journal) {
+    const auto& a = journal.arguments;
+    if (a.size() != 9 || journal.steps.size() != 1)
+        ThrowDamagedJournal(folders, TablePath(folders), "записът е повреден");
+    std::optional<std::vector<std::uint32_t>> rows = ParseRowRuns(a[8]);
+    if (!rows) ThrowDamagedJournal(folders, TablePath(folders), "записът е повреден");
+    return {a[0], a[1], {a[2], a[3], a[4], a[5], a[6]}, a[7], std::move(*rows)};
+}
+
+// The marks of the row at `position` (from 1) in the file, whose F5 stood
+// at `rowF5` before.
+ExportMarks MarksOf(const ExportRecord& r, std::string_view rowF5, int position) {
+    return Art123ExportMarks(r.fileNumber, r.timeStamp, rowF5, r.header, r.activeId, position);
+}
+
+// Writes the marks of the rows into the table, whose rows this opener holds.
+// Every row must be pending, or carry this file's number already (an
+// earlier attempt got that far; its FILENAME, named after the F5 it had
+// before, stays); they are all looked at before the first is written.
+void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRecord& r) {
+    const dbf::FieldDef& exported = file.Field(control::Exported);
+    const dbf::FieldDef& intId = file.Field(control::IntId);
+    const dbf::FieldDef& f5 = file.Field(art123::NewEmployer);
+    std::string record(file.RecordLength(), ' ');
+    std::vector<bool> markedHere;
+    for (const std::uint32_t n : r.rows) {
+        if (n > file.RecordCount() || !file.ReadRecord(n, record.data()))
+            ThrowDamagedJournal(folders, TablePath(folders),
+                                Format("таблицата няма запис %d", n));
+        const bool pending = IsPending(dbf::RawField(record.data(), exported));
+        const bool here = !pending && dbf::FieldString(record.data(), intId) == r.fileNumber;
+        if (record[0] != dbf::kLiveFlag || !(pending || here))
+            ThrowDamagedJournal(folders, TablePath(folders),
+                                Format("запис %d не е нито чакащ, нито от файл %s", n,
+                                       r.fileNumber));
+        markedHere.push_back(here);
+    }
+
+    std::vector<const dbf::FieldDef*> markFields;
+    for (const auto& [column, value] : MarksOf(r, "", 1))
+        markFields.push_back(&file.Field(column));
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        file.ReadRecord(r.rows[i], record.data());
+        const ExportMarks marks =
+            MarksOf(r, dbf::FieldString(record.data(), f5), int(i) + 1);
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            if (markedHere[i] && marks[m].first == control::FileName) continue;
+            dbf::PutRawField(record.data(), *markFields[m], marks[m].second);
+        }
+        file.RewriteRecord(r.rows[i], record.data(), false);
+    }
+    file.Flush();
+}
+
+// An export left unfinished earlier in this run (its marking failed) is
+// finished before the table is read again.
+void FinishUnfinishedExport(const AppFolders& folders) {
+    std::optional<Journal> journal = ReadJournal(folders);
+    if (journal && journal->operation == Art123ExportOperation)
+        FinishArt123Export(folders, *journal);
+}
+
+// The rows of a new file among records 1 to `last`: every pending row, in
+// table order, each added to `doc` as it will stand marked. None when the
+// last row is exported: there is nothing new, whatever lies before it.
+std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
+                                      const ExportRecord& r, NotificationDocument& doc) {
+    const int exported = table.FieldNumber(control::Exported);
+    // The document holds no mark but the header values and F5, which do not
+    // depend on the file number or the row's place.
+    const ExportMarks marks = MarksOf(r, "", 1);
+    std::vector<std::uint32_t> rows;
+    bool lastPending = false;
+    table.SetReadAhead(true);
+    for (table.GotoTop(); !table.Eof() && table.RecNo() <= last; table.Next()) {
+        lastPending = IsPending(table.GetFieldRawView(exported));
+        if (!lastPending) continue;
+        rows.push_back(table.RecNo());
+        doc.AddRow([&](std::string_view column) -> Cp1251 {
+            for (const auto& [name, value] : marks)
+                if (name == column) return value;
+            return table.GetFieldString(column);
+        });
+    }
+    if (!lastPending) rows.clear();
+    return rows;
+}
+
+WrittenFile SaveRecreated(const AppFolders& folders, const std::string& fileNumber,
+                          const Cp1251& employerId, const NotificationDocument& doc) {
+    WrittenFile out;
+    out.fileNumber = fileNumber;
+    out.fileName = Art123FileName(employerId, fileNumber);
+    out.path = folders.DataDir() + out.fileName;
+    out.count = int(doc.RowCount());
+    try {
+        dbf::WriteFileAtomically(out.path, doc.Bytes(), true);
+    } catch (const Error& e) {
+        throw Error(Format("Файлът за ЗЕФ %s не може да бъде записан в %s (%s).", out.fileName,
+                           folders.DataDirNoSlash(), e.what()));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool FinishArt123Export(const AppFolders& folders, const Journal& journal) {
+    const ExportRecord r = FromJournal(folders, journal);
+    return FinishExportJournal(folders, journal, TablePath(folders),
+                               Art123FileName(r.activeId, r.fileNumber),
+                               [&](dbf::TableFile& file) { WriteMarks(folders, file, r); });
+}
 
 Art123ExportPreview PreviewArt123Export(const AppFolders& folders) {
-    (void)folders;
-    return {};
+    FinishUnfinishedExport(folders);
+    Art123ExportPreview preview;
+    {
+        dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+        const int exported = table.FieldNumber(control::Exported);
+        for (table.GotoBottom(); table.RecNo() != 0 && !table.Bof(); table.Prior()) {
+            if (!IsPending(table.GetFieldRawView(exported))) break;
+            ++preview.count;
+        }
+    }
+    preview.submitter = Cp1251ToUtf8(SubmitterName(folders));
+    return preview;
 }
 
 std::string Art123ExportQuestion(const Art123ExportPreview& preview) {
@@ -25,28 +195,103 @@ std::string Art123RecreateCaption(const Cp1251& fileName) {
 
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
                          const Cp1251& activeEmployerId) {
-    (void)folders;
-    (void)header;
-    (void)activeEmployerId;
-    throw NothingToWrite(kArt123NothingNew);
-}
+    try {
+        FinishUnfinishedExport(folders);
+    } catch (const Error& e) {
+        ThrowNothingDone(e.what());
+    }
+    if (FileExists(folders.AppDir() + JournalFileName)) ThrowUnfinishedOperation(folders);
 
-bool FinishArt123Export(const AppFolders& folders, const Journal& journal) {
-    (void)folders;
-    (void)journal;
-    return false;
+    // The journal keeps the values on one line between tabs.
+    for (const Cp1251* value : {&header.f1, &header.f2, &header.f3, &header.f4, &header.f13,
+                                &activeEmployerId})
+        if (value->find_first_of("\t\r\n") != std::string::npos)
+            ThrowNothingDone("Данните в заглавието на РВМ съдържат непозволени знаци.");
+
+    ExportRecord r;
+    r.header = header;
+    r.activeId = activeEmployerId;
+    // The first row's F4 and F5 as marked name the employers of the file.
+    Art123Document doc(header.f4, activeEmployerId);
+    std::optional<dbf::DbfTable> table;
+    std::optional<HeldRows> held;
+    try {
+        table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
+        held.emplace(table->File());
+        if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
+        r.rows = SelectRows(*table, held->Count(), r, doc);
+    } catch (const ExportFailed&) {
+        throw;
+    } catch (const Error& e) {
+        ThrowNothingDone(Format("Таблицата %s не може да бъде прочетена (%s).",
+                                TablePath(folders), e.what()));
+    }
+    if (r.rows.empty()) throw NothingToWrite(kArt123NothingNew);
+
+    try {
+        r.fileNumber = FileCounterText(NextFileCounter(folders));
+    } catch (const Error& e) {
+        ThrowNothingDone(Format("Броячът на файловете в %s не може да бъде увеличен (%s).",
+                                SettingsPath(folders), e.what()));
+    }
+    r.timeStamp = ExportTimeStamp();
+
+    WrittenFile out;
+    out.fileNumber = r.fileNumber;
+    out.fileName = Art123FileName(activeEmployerId, r.fileNumber);
+    out.path = folders.DataDir() + out.fileName;
+    out.count = int(r.rows.size());
+    try {
+        PlaceExportFile(folders, out.path, doc.Bytes(), [&](const std::string& temp) {
+            return ExportJournal(r, temp, out.path);
+        });
+    } catch (const Error& e) {
+        ThrowFileNotWritten(folders, out.fileName, r.fileNumber, e.what());
+    }
+
+    try {
+        WriteMarks(folders, table->File(), r);
+    } catch (const Error& e) {
+        ThrowMarkingNotFinished(folders, out.fileName, e.what());
+    }
+    RemoveJournal(folders);
+    return out;
 }
 
 WrittenFile RecreateArt123(const AppFolders& folders, std::uint32_t recNo) {
-    (void)folders;
-    (void)recNo;
-    throw NothingToWrite("");
+    FinishUnfinishedExport(folders);
+    std::string fileNumber;
+    {
+        dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+        table.Go(recNo);
+        if (table.Eof() || table.RecNo() != recNo)
+            throw Error(Format("Записът %d не съществува в %s.", recNo, TablePath(folders)));
+        fileNumber = TrimmedText(table.GetFieldString(control::IntId));
+    }
+    if (fileNumber.empty())
+        throw Error("Записът не е включван във файл за ЗЕФ: няма файл за повторно създаване.");
+    return RecreateArt123File(folders, fileNumber);
 }
 
 WrittenFile RecreateArt123File(const AppFolders& folders, const std::string& fileNumber) {
-    (void)folders;
-    (void)fileNumber;
-    throw NothingToWrite("");
+    FinishUnfinishedExport(folders);
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    const int intId = table.FieldNumber(control::IntId);
+    std::optional<Art123Document> doc;
+    Cp1251 employerId;
+    table.SetReadAhead(true);
+    for (table.GotoTop(); !table.Eof(); table.Next()) {
+        if (TrimmedText(table.GetFieldString(intId)) != fileNumber) continue;
+        if (!doc) {
+            employerId = table.GetFieldString(art123::NewEmployer);
+            doc.emplace(table.GetFieldString(art123::PreviousEmployer), employerId);
+        }
+        doc->AddRow(table);
+    }
+    if (!doc)
+        throw NothingToWrite(Format("Няма записи от файл за ЗЕФ No. %s в %s; файл не е създаден.",
+                                    fileNumber, TablePath(folders)));
+    return SaveRecreated(folders, fileNumber, employerId, *doc);
 }
 
 FolderChoice ClassifyFolder(const AppFolders& folders, const std::string& chosen) {

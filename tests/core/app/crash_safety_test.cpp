@@ -152,75 +152,79 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The peer's operations of one kind of export: the folder it starts from,
+// the export and the state that must agree.
+struct ExportKind {
+    const char* table;   // "export-table"
+    const char* run;     // "export"
+    const char* state;   // "export-state"
+};
+const ExportKind kArt62Export{"export-table", "export", "export-state"};
+const ExportKind kArt123Export{"export123-table", "export123", "export123-state"};
+
+std::string ExportState(const ExportKind& kind, const fs::path& folder) {
+    std::string out;
+    EXPECT_EQ(Shell(Peer(std::string(kind.state) + " " + folder.string()), &out), 0);
+    return out;
+}
+
 // The export writes its file and marks its rows: after a kill at any of
 // those calls and the next start, either no row carries the new file number
 // and there is no file, or the file is there and its re-creation from the
 // table is the same file. The counter may have moved in the first case.
-TEST(ExportCrashSafety, MarksAndFileAgreeAfterAKillAnywhere) {
-    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+void KillTheExportAnywhere(const ExportKind& kind) {
     test::TempDir dir;
     const fs::path base = dir.Path() / "base", work = dir.Path() / "work";
     fs::create_directories(base / "data");
-    ASSERT_EQ(Shell(Peer("export-table " + base.string())), 0);
-    auto state = [](const fs::path& folder) {
-        std::string out;
-        EXPECT_EQ(Shell(Peer("export-state " + folder.string()), &out), 0);
-        return out;
-    };
-    const std::string before = state(base);
+    ASSERT_EQ(Shell(Peer(std::string(kind.table) + " " + base.string())), 0);
+    const std::string before = ExportState(kind, base);
     ASSERT_NE(before.find("re-creation: no rows of 00008"), std::string::npos)
         << before;
 
     CopyFolder(base, work);
-    ASSERT_EQ(Shell(Peer("export " + work.string())), 0);
-    const std::string after = state(work);
+    ASSERT_EQ(Shell(Peer(std::string(kind.run) + " " + work.string())), 0);
+    const std::string after = ExportState(kind, work);
     ASSERT_NE(after.find("time stamps of 00008: 1\n"), std::string::npos) << after;
     ASSERT_NE(after.find("re-creation: the same file"), std::string::npos) << after;
 
     CopyFolder(base, work);
-    const std::map<std::string, int> counts = CountCalls(work, "export");
+    const std::map<std::string, int> counts = CountCalls(work, kind.run);
     int kills = 0;
     for (const auto& [syscall, count] : counts) {
         for (int n = 1; n <= count; ++n) {
             CopyFolder(base, work);
             const int rc = Shell(Traced("-o /dev/null -e trace=" + syscall + " -e inject=" + syscall +
                                             ":signal=SIGKILL:when=" + std::to_string(n),
-                                        "export " + work.string()));
+                                        std::string(kind.run) + " " + work.string()));
             const std::string where = syscall + " #" + std::to_string(n);
             if (rc == 0) continue;
             ++kills;
             ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << "start fails after a kill at " << where;
-            const std::string found = state(work);
+            const std::string found = ExportState(kind, work);
             ASSERT_TRUE(found == before || found == after)
                 << "kill at " << where << "\n--- found\n" << found;
         }
     }
     EXPECT_GT(kills, 10);
-    RecordProperty("kills", kills);
+    ::testing::Test::RecordProperty("kills", kills);
 }
 
 // A call that fails from some point on, as on a full or failing disk: the
 // export says whether its file was written. When it was not, the next start
 // finds the folder as before; when it was, the next export completes the
 // marks before anything else, and the folder is as after a whole export.
-TEST(ExportCrashSafety, AFailingCallIsToldAndCompleted) {
-    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+void FailTheExportAnywhere(const ExportKind& kind) {
     test::TempDir dir;
     const fs::path base = dir.Path() / "base", work = dir.Path() / "work";
     fs::create_directories(base / "data");
-    ASSERT_EQ(Shell(Peer("export-table " + base.string())), 0);
-    auto state = [](const fs::path& folder) {
-        std::string out;
-        EXPECT_EQ(Shell(Peer("export-state " + folder.string()), &out), 0);
-        return out;
-    };
-    const std::string before = state(base);
+    ASSERT_EQ(Shell(Peer(std::string(kind.table) + " " + base.string())), 0);
+    const std::string before = ExportState(kind, base);
     CopyFolder(base, work);
-    ASSERT_EQ(Shell(Peer("export " + work.string())), 0);
-    const std::string after = state(work);
+    ASSERT_EQ(Shell(Peer(std::string(kind.run) + " " + work.string())), 0);
+    const std::string after = ExportState(kind, work);
 
     CopyFolder(base, work);
-    const std::map<std::string, int> counts = CountCalls(work, "export");
+    const std::map<std::string, int> counts = CountCalls(work, kind.run);
     std::map<std::string, int> outcomes;
     for (const auto& [syscall, count] : counts) {
         if (syscall == "write") continue;  // the peer's own output
@@ -229,7 +233,7 @@ TEST(ExportCrashSafety, AFailingCallIsToldAndCompleted) {
             std::string out;
             ASSERT_EQ(Shell(Traced("-o /dev/null -e trace=" + syscall + " -e inject=" + syscall +
                                        ":error=EIO:when=" + std::to_string(n) + "+",
-                                   "export " + work.string()),
+                                   std::string(kind.run) + " " + work.string()),
                             &out),
                       0);
             const std::string where = syscall + " #" + std::to_string(n) + "\n" + out;
@@ -238,21 +242,44 @@ TEST(ExportCrashSafety, AFailingCallIsToldAndCompleted) {
             if (outcome == "outcome: nothing") {
                 EXPECT_NE(out.find("нито един запис не е отбелязан"), std::string::npos) << where;
                 ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << where;
-                ASSERT_EQ(state(work), before) << where;
+                ASSERT_EQ(ExportState(kind, work), before) << where;
             } else if (outcome == "outcome: written") {
                 EXPECT_NE(out.find("ще бъде довършено"), std::string::npos) << where;
-                ASSERT_EQ(Shell(Peer("export " + work.string())), 0) << where;
-                ASSERT_EQ(state(work), after) << where;
+                ASSERT_EQ(Shell(Peer(std::string(kind.run) + " " + work.string())), 0) << where;
+                ASSERT_EQ(ExportState(kind, work), after) << where;
             } else {
                 ASSERT_EQ(outcome, "outcome: marked") << where;
                 ASSERT_EQ(Shell(Peer("start " + work.string())), 0) << where;
-                ASSERT_EQ(state(work), after) << where;
+                ASSERT_EQ(ExportState(kind, work), after) << where;
             }
         }
     }
     EXPECT_GT(outcomes["outcome: nothing"], 0);
     EXPECT_GT(outcomes["outcome: written"], 0);
-    for (const auto& [outcome, times] : outcomes) RecordProperty(outcome.substr(9), times);
+    for (const auto& [outcome, times] : outcomes)
+        ::testing::Test::RecordProperty(outcome.substr(9), times);
+}
+
+TEST(ExportCrashSafety, MarksAndFileAgreeAfterAKillAnywhere) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    KillTheExportAnywhere(kArt62Export);
+}
+
+TEST(ExportCrashSafety, AFailingCallIsToldAndCompleted) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    FailTheExportAnywhere(kArt62Export);
+}
+
+// The Art. 123 export, from a table with a pending row among the rows of an
+// earlier file: that row goes into the new file with the two at the end.
+TEST(ExportCrashSafety, Art123MarksAndFileAgreeAfterAKillAnywhere) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    KillTheExportAnywhere(kArt123Export);
+}
+
+TEST(ExportCrashSafety, Art123AFailingCallIsToldAndCompleted) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    FailTheExportAnywhere(kArt123Export);
 }
 
 }  // namespace
