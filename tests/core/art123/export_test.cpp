@@ -1,0 +1,361 @@
+// The export of the pending Art. 123 notifications and the re-creation of an
+// earlier file, on a real program folder: the rows chosen and counted, the
+// file written, the marks with the batch's header, the counter; a row held by
+// another copy; the texts the window shows around it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/bootstrap.h"
+#include "core/art123/export.h"
+#include "core/base/data_files.h"
+#include "core/base/journal.h"
+#include "core/dbf/dbf_dataset.h"
+#include "core/dbf/dbf_table.h"
+#include "core/employers/active_employer.h"
+#include "core/employers/employer_parameters.h"
+#include "core/filecheck/file_check.h"
+#include "core/validation/classifier_db.h"
+#include "support/notification_files.h"
+#include "support/peer.h"
+#include "support/program_folder.h"
+#include "support/tables.h"
+#include "support/tempdir.h"
+
+namespace rvm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Row;
+using V = std::vector<std::string>;
+
+const Art123Header kHeader{"01", "0", "1", "831826256", "01.02.2025"};
+
+// A row about `person` as the window stores it in the batch of kHeader.
+Row Person(const std::string& person, const std::string& firstName = "Иван",
+           const std::string& middleName = "") {
+    return {{"F1", "01"},          {"F2", "0"},       {"F3", "1"},
+            {"F4", "831826256"},   {"F5", "121759222"}, {"F6", person},
+            {"F7", "0"},           {"F8", firstName}, {"F9", middleName},
+            {"F10", "Иванов"},     {"F11", "05.01.2019"}, {"F12", "01"},
+            {"F13", "01.02.2025"}, {"F14", "68134"}};
+}
+
+// The row of file `fileNumber` at `line`, sent by an earlier batch.
+Row Sent(const std::string& person, const char* fileNumber, const char* line) {
+    Row row = Person(person, "Изпратен");
+    for (auto& [column, value] : row) {
+        if (column == "F2") value = "1";
+        if (column == "F4") value = "130123458";
+        if (column == "F13") value = "15.01.2025";
+    }
+    row.insert(row.end(), {{"EXPORTED", "1"},
+                           {"INTID", fileNumber},
+                           {"ERRLINE", line},
+                           {"FILENAME", std::string("RVM123_121759222-") + fileNumber + ".xml"},
+                           {"DATETIME", "03.02.2025 10:00:00"}});
+    return row;
+}
+
+// A program folder whose active employer is 121759222 with the file counter
+// at 7 and the given Art. 123 rows.
+struct ExportFolder {
+    explicit ExportFolder(const std::vector<Row>& rows) {
+        RunBootstrap(p.folders, nullptr);
+        SaveParameters(p.folders, ParameterMode::New,
+                       test::CompleteEmployer("Фирма", "121759222", 1), true, false, nullptr);
+        SetFileCounter(p.folders, 7);
+        for (const Row& row : rows) test::AddRow(Table(), row);
+    }
+    std::string Table() const { return p.Data(Art123TableName); }
+    V Column(const char* column) const { return test::ColumnOf(Table(), column); }
+    V DataFiles() const {
+        V names;
+        for (const auto& e : fs::directory_iterator(p.folders.DataDir()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    WrittenFile Export(const Art123Header& header = kHeader) const {
+        return ExportArt123(p.folders, header, "121759222");
+    }
+
+    test::ProgramFolder p;
+};
+
+// Everything an export may change.
+struct State {
+    explicit State(const ExportFolder& f)
+        : table(test::ReadFileBytes(f.Table())),
+          settings(test::ReadFileBytes(f.p.App("qm.ini"))),
+          files(f.DataFiles()) {}
+    bool operator==(const State&) const = default;
+    std::string table, settings;
+    V files;
+};
+
+// The agency's schema (with xmllint), our own file check and a reader of the
+// declared encoding all accept the file.
+void ExpectAccepted(const std::string& path) {
+    ClassifierDb classifiers{test::DistData("NKPD2006.db")};
+    const FileCheckResult r = CheckNotificationFile(
+        path, NotificationKind::Art123, test::DistData("rvm_123_employer.xsd"), classifiers);
+    EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << path << ": " << r.entries.front();
+    std::string out;
+    EXPECT_EQ(test::Shell("xmllint --noout --schema " + test::DistData("rvm_123_employer.xsd") +
+                              " " + path,
+                          out),
+              0)
+        << out;
+    EXPECT_EQ(test::Shell("iconv -f WINDOWS-1251 -t UTF-8 " + path + " >/dev/null", out), 0) << out;
+}
+
+int RowEnums(const std::string& bytes) {
+    int n = 0;
+    for (std::size_t at = 0; (at = bytes.find("<rowenum>", at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+// Rows 1-3 of file 00007 and two pending rows: the question counts 2, the
+// file 00008 holds them, and they carry its marks and the batch's header.
+// The re-creation writes the same file and changes nothing.
+TEST(Art123Export, MarksThePendingRowsWithTheNextFile) {
+    ExportFolder f({Sent("6601010011", "00007", "00001"), Sent("7501020018", "00007", "00002"),
+                    Sent("8001010013", "00007", "00003"), Person("9203151236"),
+                    Person("7501020018", "петър")});
+    const Art123ExportPreview preview = PreviewArt123Export(f.p.folders);
+    EXPECT_EQ(preview.count, 2);
+
+    const Art123Header changed{"01", "2", "1", "831826256", "02.02.2025"};
+    const WrittenFile file = f.Export(changed);
+    EXPECT_EQ(file.fileNumber, "00008");
+    EXPECT_EQ(file.fileName, "RVM123_121759222-00008.xml");
+    EXPECT_EQ(file.path, f.p.Data("RVM123_121759222-00008.xml"));
+    EXPECT_EQ(file.count, 2);
+    EXPECT_EQ(FileCounter(f.p.folders), 8);
+    const std::string bytes = test::ReadFileBytes(file.path);
+    EXPECT_EQ(RowEnums(bytes), 2);
+    for (const char* element : {"<formereik>831826256</formereik>", "<eik>121759222</eik>",
+                                "<codecorrection>2</codecorrection>",
+                                "<changedate>2025-02-02</changedate>",
+                                "<firstname>ПЕТЪР</firstname>"})
+        EXPECT_NE(bytes.find(Utf8ToCp1251(element)), std::string::npos) << element;
+    ExpectAccepted(file.path);
+
+    EXPECT_EQ(f.Column("INTID"), (V{"00007", "00007", "00007", "00008", "00008"}));
+    EXPECT_EQ(f.Column("EXPORTED"), (V{"1", "1", "1", "1", "1"}));
+    EXPECT_EQ(f.Column("ERRLINE"), (V{"00001", "00002", "00003", "00001", "00002"}));
+    EXPECT_EQ(f.Column("FILENAME")[4], "RVM123_121759222-00008.xml");
+    // The header goes into the rows of the new file only.
+    EXPECT_EQ(f.Column("F2"), (V{"1", "1", "1", "2", "2"}));
+    EXPECT_EQ(f.Column("F13"), (V{"15.01.2025", "15.01.2025", "15.01.2025", "02.02.2025",
+                                  "02.02.2025"}));
+    const V stamps = f.Column("DATETIME");
+    EXPECT_EQ(stamps[0], "03.02.2025 10:00:00");
+    EXPECT_EQ(stamps[3], stamps[4]);
+    EXPECT_NE(stamps[3], "");
+    EXPECT_FALSE(fs::exists(f.p.App(JournalFileName)));
+
+    const State before(f);
+    for (std::uint32_t row : {4u, 5u}) {
+        fs::remove(file.path);
+        const WrittenFile again = RecreateArt123(f.p.folders, row);
+        EXPECT_EQ(again.fileName, file.fileName);
+        EXPECT_EQ(again.count, 2);
+        EXPECT_EQ(test::ReadFileBytes(again.path), bytes) << row;
+    }
+    EXPECT_EQ(RecreateArt123File(f.p.folders, "00008").count, 2);
+    EXPECT_EQ(test::ReadFileBytes(file.path), bytes);
+    EXPECT_EQ(State(f), before);
+
+    // The earlier file, named after its own rows' employer.
+    const WrittenFile earlier = RecreateArt123(f.p.folders, 2);
+    EXPECT_EQ(earlier.fileName, "RVM123_121759222-00007.xml");
+    EXPECT_EQ(earlier.count, 3);
+    EXPECT_NE(test::ReadFileBytes(earlier.path).find("<formereik>130123458</formereik>"),
+              std::string::npos);
+    ExpectAccepted(earlier.path);
+    EXPECT_EQ(FileCounter(f.p.folders), 8);
+}
+
+// A pending row between rows of an earlier file is written with the rows
+// at the end, though the question counts only those; it takes the batch's
+// header. The re-creation from any row of the new file finds all three,
+// across the earlier file's row between them.
+TEST(Art123Export, PendingRowAmongExportedRowsIsWrittenNotCounted) {
+    ExportFolder f({Sent("6601010011", "00007", "00001"), Person("7501020018", "Иван", "Петров"),
+                    Sent("8001010013", "00007", "00002"), Person("9203151236"),
+                    Person("8001010013")});
+    {
+        // A deleted row is neither counted nor written.
+        test::AddRow(f.Table(), Person("6601010011"));
+        dbf::DbfTable t(f.Table(), dbf::TableAccess::ReadWrite);
+        t.GotoBottom();
+        t.Delete();
+    }
+    EXPECT_EQ(PreviewArt123Export(f.p.folders).count, 2);
+    const WrittenFile file = f.Export();
+    EXPECT_EQ(file.count, 3);
+    const std::string bytes = test::ReadFileBytes(file.path);
+    EXPECT_EQ(RowEnums(bytes), 3);
+    EXPECT_NE(bytes.find(Utf8ToCp1251("<secondname>ПЕТРОВ</secondname>")), std::string::npos);
+    ExpectAccepted(file.path);
+    EXPECT_EQ(f.Column("INTID"), (V{"00007", "00008", "00007", "00008", "00008"}));
+    EXPECT_EQ(f.Column("ERRLINE"), (V{"00001", "00001", "00002", "00002", "00003"}));
+    EXPECT_EQ(f.Column("F4"), (V{"130123458", "831826256", "130123458", "831826256",
+                                 "831826256"}));
+
+    for (std::uint32_t row : {2u, 4u, 5u}) {
+        fs::remove(file.path);
+        EXPECT_EQ(RecreateArt123(f.p.folders, row).count, 3) << row;
+        EXPECT_EQ(test::ReadFileBytes(file.path), bytes) << row;
+    }
+}
+
+// An empty table, or an exported last row whatever lies before it: nothing
+// new, nothing changed. A row in no file has no file to write again.
+TEST(Art123Export, NothingNewChangesNothing) {
+    const struct {
+        const char* what;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"empty table", {}},
+        {"last row exported", {Person("7501020018"), Sent("8001010013", "00007", "00001")}},
+    };
+    for (const auto& c : cases) {
+        ExportFolder f(c.rows);
+        const State before(f);
+        EXPECT_EQ(PreviewArt123Export(f.p.folders).count, 0) << c.what;
+        try {
+            f.Export();
+            ADD_FAILURE() << c.what;
+        } catch (const NothingToWrite& e) {
+            EXPECT_EQ(std::string(e.what()), "Няма нови РВМ !    ") << c.what;
+        }
+        EXPECT_EQ(State(f), before) << c.what;
+    }
+
+    ExportFolder f({Person("7501020018")});
+    try {
+        RecreateArt123(f.p.folders, 1);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Записът не е включван във файл за ЗЕФ: няма файл за повторно създаване.");
+    }
+    EXPECT_THROW(RecreateArt123File(f.p.folders, "00005"), NothingToWrite);
+    EXPECT_THROW(RecreateArt123(f.p.folders, 9), Error);
+}
+
+// A row held by another copy of the program, an exported one included:
+// nothing is written, marked or counted; once it lets go the export goes
+// through. The window's own data set, browsing, is no obstacle.
+TEST(Art123Export, RowsHeldByAnotherCopy) {
+    ExportFolder f({Sent("6601010011", "00007", "00001"), Person("7501020018"),
+                    Person("8001010013")});
+    dbf::DbfDataSet window;
+    window.SetDatabaseName(f.p.folders.DataDirNoSlash());
+    window.SetTableName(Art123TableName);
+    window.Open();
+    const State before(f);
+    for (const char* row : {"3", "1"}) {
+        test::Peer peer({RVM_PEER, "lock-record", f.Table(), row});
+        ASSERT_EQ(peer.ReadLine(), "ready");
+        try {
+            f.Export();
+            ADD_FAILURE() << row;
+        } catch (const ExportFailed& e) {
+            EXPECT_FALSE(e.FileWritten());
+            EXPECT_EQ(std::string(e.what()),
+                      "Запис от " + f.Table() +
+                          " се променя в друго копие на програмата. Опитайте отново, след като "
+                          "то запише или откаже промяната. Файлът за ЗЕФ не е създаден и нито "
+                          "един запис не е отбелязан като изпратен.");
+        }
+        EXPECT_EQ(State(f), before) << row;
+        EXPECT_EQ(peer.Finish(), 0);
+    }
+    EXPECT_EQ(f.Export().count, 2);
+    EXPECT_EQ(f.Column("INTID"), (V{"00007", "00008", "00008"}));
+}
+
+// An export whose marking did not finish left its journal: the next export
+// finishes it first, and the rows carry that file's marks, not new ones.
+TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
+    ExportFolder f({Person("7501020018"), Person("8001010013")});
+    const std::string table = test::ReadFileBytes(f.Table());
+    f.Export();
+    const V marked = f.Column("DATETIME");
+    // Back to the table before its marks, with the journal the export wrote
+    // before marking.
+    test::WriteFileBytes(f.Table(), table);
+    WriteJournal(f.p.folders, {Art123ExportOperation,
+                               {"00008", marked[0], "01", "0", "1", "831826256", "01.02.2025",
+                                "121759222", "1-2"},
+                               {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
+                                 true}}});
+    try {
+        f.Export();
+        ADD_FAILURE();
+    } catch (const NothingToWrite&) {
+    }
+    EXPECT_EQ(f.Column("INTID"), (V{"00008", "00008"}));
+    EXPECT_EQ(f.Column("DATETIME"), marked);
+    EXPECT_EQ(FileCounter(f.p.folders), 8);
+    EXPECT_FALSE(fs::exists(f.p.App(JournalFileName)));
+}
+
+// The texts around the export, exact to the blank.
+TEST(Art123Export, QuestionAndNotices) {
+    ExportFolder f({Person("7501020018")});
+    EmployerParameters v = ParametersFromSettings(f.p.folders);
+    v.name1 = Utf8ToCp1251("Мария");
+    v.name3 = Utf8ToCp1251("Колева");
+    SaveSettings(f.p.folders, v);
+    const Art123ExportPreview preview = PreviewArt123Export(f.p.folders);
+    EXPECT_EQ(preview.submitter, "Мария Колева");
+    EXPECT_EQ(Art123ExportQuestion(preview),
+              "       Потвърдете създаване на файл за ЗЕФ     \n                        с 1 РВМ "
+              "!\n\n име на приносител: Мария Колева\n(името на приносителя може да промените "
+              "от Параметри) ");
+    EXPECT_EQ(Art123RecreateQuestion(),
+              " Повторно създаване XML за ЗЕФ     \n        и/или документи ?");
+    EXPECT_EQ(Art123RecreateCaption("RVM123_121759222-00008.xml"),
+              "група No.RVM123_121759222-00008.xml");
+
+    const AppFolders& folders = f.p.folders;
+    EXPECT_EQ(ClassifyFolder(folders, ""), FolderChoice::None);
+    EXPECT_EQ(ClassifyFolder(folders, folders.AppDir() + "data"), FolderChoice::DataFolder);
+    EXPECT_EQ(ClassifyFolder(folders, folders.AppDir() + "Data"), FolderChoice::Other);
+    EXPECT_EQ(ClassifyFolder(folders, folders.AppDir() + "data/"), FolderChoice::Other);
+
+    WrittenFile file;
+    file.fileName = "RVM123_121759222-00008.xml";
+    file.path = folders.DataDir() + file.fileName;
+    const struct {
+        Art123Notice notice;
+        const char* caption;
+        std::string text;
+    } cases[] = {
+        {FileInDataFolderNotice(folders, file, false), "Създаване на файл за ЗЕФ",
+         "Файлът за ЗЕФ е в " + folders.DataDir() + " с име RVM123_121759222-00008.xml"},
+        {FileInDataFolderNotice(folders, file, true), "Повторно копиране на данни",
+         "Файлът за ЗЕФ е в " + folders.DataDir() + " с име RVM123_121759222-00008.xml"},
+        {FileCopiedNotice(file, "/media/usb"), "Създаване на файл за ЗЕФ",
+         "Файлът за ЗЕФ е в /media/usb с име RVM123_121759222-00008.xml"},
+        {CopyFailedNotice(file, "/media/usb"), "Повторно копиране на данни",
+         "Неуспешен опит за копиране на " + folders.DataDir() +
+             "RVM123_121759222-00008.xml в <Dir> /media/usb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.notice.caption, c.caption);
+        EXPECT_EQ(c.notice.text, c.text);
+    }
+}
+
+}  // namespace
+}  // namespace rvm
