@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/art123/entry_rules.h"
+#include "core/art123/export.h"
 #include "core/art62/export.h"
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
@@ -16,8 +18,8 @@ namespace rvm::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rvmtool export 62 APPDIR [--to FOLDER] [--letter OUT.pdf]\n"
-    "       rvmtool export 62 APPDIR --again NNNNN [--to FOLDER] [--letter OUT.pdf]\n";
+    "usage: rvmtool export 62|123 APPDIR [--to FOLDER] [--letter OUT.pdf]\n"
+    "       rvmtool export 62|123 APPDIR --again NNNNN [--to FOLDER] [--letter OUT.pdf]\n";
 
 int ExportUsage() {
     std::fputs(kUsage, stderr);
@@ -25,6 +27,7 @@ int ExportUsage() {
 }
 
 struct ExportOptions {
+    bool art123 = false;
     std::filesystem::path appDir;
     std::optional<std::string> again;  // the file number to write anew
     std::optional<std::string> to;     // the folder the file is copied into
@@ -40,8 +43,9 @@ std::optional<std::string> FileNumber(const std::string& typed) {
 }
 
 std::optional<ExportOptions> Parse(const Args& args) {
-    if (args.size() < 2 || args[0] != "62") return std::nullopt;
+    if (args.size() < 2 || (args[0] != "62" && args[0] != "123")) return std::nullopt;
     ExportOptions o;
+    o.art123 = args[0] == "123";
     o.appDir = args[1];
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -68,13 +72,16 @@ std::optional<ExportOptions> Parse(const Args& args) {
 
 // export 62 APPDIR [--to FOLDER] [--letter OUT.pdf]
 // export 62 APPDIR --again NNNNN [--to FOLDER] [--letter OUT.pdf]
+// export 123 APPDIR [--again NNNNN] [--to FOLDER] [--letter OUT.pdf]
 //
 // The export of the program's window without its questions: running the
 // command is the confirmation. The active employer names the file and is
 // the identifier the rows remember. Prints the path of the written file, of
 // its copy and of the cover letter, which goes with the file as the
-// program's preview would print it (its notifications as the Art. 62
-// count), laid out without a display.
+// program's preview would print it (its notifications as the Art. 62 or
+// the Art. 123 count), laid out without a display. An Art. 123 export marks
+// its rows with the header of the table's last row, the batch the window
+// would show.
 //
 // Exit code: 0 the file was written (and copied), 1 nothing to export or
 // refused, 2 an error.
@@ -91,8 +98,14 @@ int ExportCommand(const Args& args) {
 
     WrittenFile file;
     try {
-        file = o->again ? RecreateArt62File(folders, employerId, *o->again)
-                        : ExportArt62(folders, employerId, employerId);
+        if (o->art123) {
+            const Art123HeaderValues h = HeaderOfLastRow(folders);
+            file = o->again ? RecreateArt123File(folders, *o->again)
+                            : ExportArt123(folders, {h.f1, h.f2, h.f3, h.f4, h.f13}, employerId);
+        } else {
+            file = o->again ? RecreateArt62File(folders, employerId, *o->again)
+                            : ExportArt62(folders, employerId, employerId);
+        }
     } catch (const NothingToWrite& e) {
         std::fprintf(stderr, "rvmtool: %s\n", e.what());
         return 1;
@@ -111,7 +124,10 @@ int ExportCommand(const Args& args) {
     }
     if (o->letter) {
         std::fflush(stdout);
-        WriteLetterPdf(folders, {std::to_string(file.count), "0", "0", "", ""}, *o->letter);
+        const std::string n = std::to_string(file.count);
+        WriteLetterPdf(folders, o->art123 ? report::LetterCounts{"0", n, "0", "", ""}
+                                          : report::LetterCounts{n, "0", "0", "", ""},
+                       *o->letter);
         std::printf("%s\n", o->letter->c_str());
     }
     return 0;

@@ -20,7 +20,7 @@ const Command kCommands[] = {
     {"init", rvm::tool::InitCommand, "init APPDIR"},
     {"check", rvm::tool::CheckCommand, "check FILE [--kind 62|123] [--app-dir DIR]"},
     {"export", rvm::tool::ExportCommand,
-     "export 62 APPDIR [--again NNNNN] [--to FOLDER] [--letter OUT.pdf]"},
+     "export 62|123 APPDIR [--again NNNNN] [--to FOLDER] [--letter OUT.pdf]"},
 };
 
 int Usage() {

@@ -357,5 +357,80 @@ TEST(Art123Export, QuestionAndNotices) {
     }
 }
 
+int RunTool(const std::string& args, std::string& out) {
+    return test::Shell(std::string(RVM_TOOL) + " export " + args, out);
+}
+
+// The export and the re-creation without questions, as for Art. 62: the
+// batch's header is that of the last row; every file passes the tool's own
+// check of the Art. 123 kind.
+TEST(Art123ExportTool, WritesCopiesAndWritesAgain) {
+    Row last = Person("8001010013");
+    last[1].second = "1";  // F2 of the batch, as the window spread it last
+    ExportFolder f({Sent("6601010011", "00007", "00001"), Person("7501020018"), last});
+    const std::string app = f.p.folders.AppDir();
+    const std::string out = f.p.App("out");
+    fs::create_directory(out);
+    const std::string written = f.p.Data("RVM123_121759222-00008.xml");
+    std::string printed;
+    ASSERT_EQ(RunTool("123 " + app + " --to " + out, printed), 0) << printed;
+    EXPECT_EQ(printed, written + "\n" + out + "/RVM123_121759222-00008.xml\n");
+    EXPECT_EQ(test::ReadFileBytes(out + "/RVM123_121759222-00008.xml"),
+              test::ReadFileBytes(written));
+    EXPECT_EQ(RowEnums(test::ReadFileBytes(written)), 2);
+    EXPECT_EQ(f.Column("F2"), (V{"1", "1", "1"}));
+    EXPECT_EQ(f.Column("ERRLINE"), (V{"00001", "00001", "00002"}));
+    std::string check;
+    EXPECT_EQ(test::Shell(std::string(RVM_TOOL) + " check " + written + " --kind 123 --app-dir " +
+                              RVM_DIST,
+                          check),
+              0)
+        << check;
+
+    const State before(f);
+    ASSERT_EQ(RunTool("123 " + app, printed), 1);
+    EXPECT_EQ(printed, "rvmtool: Няма нови РВМ !    \n");
+    for (const char* number : {"8", "00008"}) {
+        fs::remove(written);
+        ASSERT_EQ(RunTool("123 " + app + " --again " + number, printed), 0) << printed;
+        EXPECT_EQ(printed, written + "\n");
+        EXPECT_EQ(State(f), before);
+    }
+    ASSERT_EQ(RunTool("123 " + app + " --again 7 --to " + out, printed), 0) << printed;
+    EXPECT_EQ(RowEnums(test::ReadFileBytes(out + "/RVM123_121759222-00007.xml")), 1);
+    EXPECT_EQ(RunTool("123 " + app + " --again 00005", printed), 1);
+    EXPECT_EQ(printed, "rvmtool: Няма записи от файл за ЗЕФ No. 00005 в " + f.Table() +
+                           "; файл не е създаден.\n");
+    EXPECT_EQ(RunTool("123 " + app + " --again 8 --to " + f.p.App("missing"), printed), 2);
+    EXPECT_EQ(printed, written + "\nrvmtool: Неуспешен опит за копиране на " + written +
+                           " в <Dir> " + f.p.App("missing") + "\n");
+    for (const std::string& wrong : V{"124 " + app, "123", "123 " + app + " --again x"})
+        EXPECT_EQ(RunTool(wrong, printed), 2) << wrong;
+}
+
+// The letter of an Art. 123 file counts its notifications under Art. 123
+// and none under Art. 62, for the export and for the re-creation alike.
+TEST(Art123ExportTool, WritesTheCoverLetter) {
+    ExportFolder f({Person("7501020018"), Person("8001010013")});
+    fs::copy_file(std::string(RVM_DIST) + "/qm.rav", f.p.App("qm.rav"));
+    const std::string app = f.p.folders.AppDir();
+    const std::string tool = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                             std::string(RVM_TOOL) + " export 123 " + app;
+    for (const std::string& args : V{"", " --again 8"}) {
+        const std::string pdf = f.p.App("letter.pdf");
+        std::string printed;
+        ASSERT_EQ(test::Shell(tool + args + " --letter " + pdf, printed), 0) << printed;
+        EXPECT_EQ(printed, f.p.Data("RVM123_121759222-00008.xml") + "\n" + pdf + "\n");
+        std::string text;
+        ASSERT_EQ(test::Shell("pdftotext -layout " + pdf + " - | tr -s ' \\n' ' '", text), 0)
+            << text;
+        for (const char* part : {"ПРИДРУЖИТЕЛНО ПИСМО", "Работодател: Фирма",
+                                 "чл. 62, ал. 5 от Кодекса на труда 0 бр.",
+                                 "чл. 123 от Кодекса на труда 2 бр."})
+            EXPECT_NE(text.find(part), std::string::npos) << args << part << "\n" << text;
+        fs::remove(pdf);
+    }
+}
+
 }  // namespace
 }  // namespace rvm
