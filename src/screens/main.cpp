@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "gui/app/pictures.h"
 #include "gui/app/prompter.h"
 #include "gui/app/splash_form.h"
+#include "gui/art123/data_entry2_dlg.h"
 #include "gui/art62/data_entry_dlg.h"
 #include "gui/dataaware/data_source.h"
 #include "gui/dataaware/db_edit.h"
@@ -308,6 +310,49 @@ int main(int argc, char** argv) {
     }
     entry.DataSet().Close();
     entry.hide();
+
+    // The Art. 123 entry window: the three rows of the controls above made
+    // into a batch behind one row sent earlier, first as the window opens
+    // on the unsent rows, then with every row shown, on the sent one.
+    {
+        rvm::dbf::DbfTable table(rvm::ProgramFolders().DataDir() + rvm::Art123TableName,
+                                 rvm::dbf::TableAccess::ReadWrite);
+        using Row = std::vector<std::pair<const char*, const char*>>;
+        const Row header = {{"F1", "01"}, {"F2", "0"}, {"F3", "5"}, {"F4", "121759222"},
+                            {"F5", "1234567890"}, {"F13", "01.03.2025"}, {"F12", "01"},
+                            {"F14", "68134"},
+                            {"F14A", "гр.София,общ.Столична,обл.София (столица)"}};
+        const char* families[] = {"ПЕТРОВ", "ГЕОРГИЕВА", "SMITH"};
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            table.Go(n);
+            table.Edit();
+            for (const auto& [column, value] : header)
+                table.PutFieldString(column, rvm::Utf8ToCp1251(value));
+            table.PutFieldString("F10", rvm::Utf8ToCp1251(families[n - 1]));
+            table.Post();
+        }
+        table.Append();
+        for (const auto& [column, value] : header)
+            table.PutFieldString(column, rvm::Utf8ToCp1251(value));
+        for (const auto& [column, value] :
+             Row{{"F3", "11"}, {"F6", "6912125566"}, {"F7", "0"}, {"F8", "ГЕОРГИ"},
+                 {"F10", "ДИМИТРОВ"}, {"F11", "15.03.2021"}, {"Exported", "1"},
+                 {"IntID", "00001"}, {"DateTime", "14.02.2025 10:15:00"},
+                 {"Filename", "RVM123_1234567890-00001.xml"}})
+            table.PutFieldString(column, rvm::Utf8ToCp1251(value));
+        table.Post();
+    }
+    {
+        TDataEntry2Dlg& entry2 = *window.DataEntry2Dlg;
+        entry2.show();
+        Save(&entry2, "entry-art123");
+        entry2.CheckBox1->click();
+        entry2.DataSet().Last();
+        Save(&entry2, "entry-art123-exported");
+        entry2.CheckBox1->click();
+        entry2.DataSet().Close();
+        entry2.hide();
+    }
 
     // The cover letter of a file of two notifications, with the project the
     // built program ships.

@@ -19,6 +19,7 @@
 #include "gui/app/data_type_dlg.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/splash_form.h"
+#include "gui/art123/data_entry2_dlg.h"
 #include "gui/filecheck/import_dlg.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"
@@ -257,10 +258,16 @@ private slots:
         window.show();
         QVERIFY(window.DataTypeDlg->RadioButton1->isChecked());
 
+        // The Art. 123 entry window, on the new row of its empty table: Esc
+        // gives the row up and leaves.
         Choose(window, false, true);
-        prompter.answers = {Answer::Ok};
-        window.BitBtn3->click();  // no entry window yet: the user is told so
-        QCOMPARE(prompter.Messages().back().caption, QString::fromUtf8("Информация"));
+        prompter.answers = {Answer::Yes, Answer::Yes};
+        OnceVisible(window.DataEntry2Dlg,
+                    [&] { QTest::keyClick(window.DataEntry2Dlg, Qt::Key_Escape); });
+        window.BitBtn3->click();
+        QVERIFY(!window.DataEntry2Dlg->isVisible());
+        QCOMPARE(prompter.Messages().back().text,
+                 QString::fromUtf8("Изход от въвеждане, сигурни ли сте ?"));
 
         bool modeWhileOpen = false;
         QString kindShown;

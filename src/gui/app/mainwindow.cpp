@@ -20,6 +20,7 @@
 #include "gui/app/pictures.h"
 #include "gui/app/prompter.h"
 #include "gui/app/splash_form.h"
+#include "gui/art123/data_entry2_dlg.h"
 #include "gui/art62/data_entry_dlg.h"
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
@@ -84,6 +85,15 @@ TForm1::TForm1(QWidget* parent)
     DataEntryDlg->ShowLetter = [this](const QString& fileNumber, int count) {
         ReportsDlg->ShowRaveReport(DataEntryDlg, fileNumber, QString::number(count),
                                    QStringLiteral("0"), QStringLiteral("0"), QString(), QString());
+    };
+    DataEntry2Dlg = new TDataEntry2Dlg(
+        {.calendar = BrDateForm, .contractBases = LookupForm3, .settlements = Form2}, this);
+    art123Entry_ = DataEntry2Dlg;
+    // An Art. 123 file counts its notifications as changes of employer.
+    DataEntry2Dlg->ShowLetter = [this](const QString& fileNumber, int count) {
+        ReportsDlg->ShowRaveReport(DataEntry2Dlg, fileNumber, QStringLiteral("0"),
+                                   QString::number(count), QStringLiteral("0"), QString(),
+                                   QString());
     };
 
     CentreOnOwner(this);

@@ -14,6 +14,7 @@ namespace rvm::gui {
 
 class TBrDateForm;
 class TDataEntryDlg;
+class TDataEntry2Dlg;
 class TReportsDlg;
 class TForm2;
 class TLookupForm;
@@ -64,6 +65,8 @@ public:
     TLookupForm5* LookupForm5;
     TForm2* Form2;
     TDataEntryDlg* DataEntryDlg;
+    // The Art. 123 entry window.
+    TDataEntry2Dlg* DataEntry2Dlg;
     // The report engine: the cover letters of the exports.
     TReportsDlg* ReportsDlg;
     // The version window of the last "Версия" while it is shown.

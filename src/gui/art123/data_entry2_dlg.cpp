@@ -1,0 +1,891 @@
+#include "gui/art123/data_entry2_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/art123/entry_checks.h"
+#include "core/art123/entry_rules.h"
+#include "core/base/data_files.h"
+#include "core/base/globals.h"
+#include "core/employers/active_employer.h"
+#include "core/error.h"
+#include "core/notifications/notification_tables.h"
+#include "core/records/layouts.h"
+#include "core/validation/key_filters.h"
+#include "gui/app/form_builder.h"
+#include "gui/app/help.h"
+#include "gui/app/pictures.h"
+#include "gui/app/prompter.h"
+#include "gui/dataaware/data_source.h"
+#include "gui/dataaware/db_combo_box.h"
+#include "gui/dataaware/db_edit.h"
+#include "gui/dataaware/db_grid.h"
+#include "gui/dataaware/db_navigator.h"
+#include "gui/dialogs/br_date_form.h"
+#include "gui/dialogs/lookup_form.h"
+
+namespace rvm::gui {
+namespace {
+
+namespace col = art123;
+
+constexpr int kMenuHeight = 22;
+constexpr const char* kFlag = "Flag";
+
+const char* const kLocked = "Промени по изпратен РВМ не са позволени!";
+const char* const kGreen = "background-color: #c8ffc8;";
+
+QRect Down(QRect r) { return r.translated(0, kMenuHeight); }
+
+QStringList Items(Art123List list) {
+    QStringList items;
+    for (const std::string& item : Art123ListItems(list)) items << Q(item);
+    return items;
+}
+
+}  // namespace
+
+// ---- building -------------------------------------------------------------------
+
+TDataEntry2Dlg::TDataEntry2Dlg(const Art123Pickers& pickers, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      pickers_(pickers) {
+    BuildControls();
+    BuildMenu();
+    source_ = new DataSource(data_, this);
+    // Only the rows not yet in a file, until the user asks for all.
+    data_.AddCalculatedField(kFlag, 3);
+    data_.SetFilter("exported <> '1'");
+    data_.SetFiltered(true);
+    WireDataSet();
+    setModal(true);
+}
+
+TDataEntry2Dlg::~TDataEntry2Dlg() {
+    // The controls go before the data set they are bound to.
+    delete source_;
+    source_ = nullptr;
+}
+
+void TDataEntry2Dlg::BuildControls() {
+    using enum ControlKind;
+    std::vector<Control> rows;
+    int tab = 0;
+    auto add = [&](Control&& c) {
+        c.at = Down(c.at);
+        rows.push_back(std::move(c));
+    };
+    constexpr int kBox = 330;  // where the header's boxes begin
+
+    add(Control(Label, "LabelRecNo", {334, 9, 200, 16}).Into(LabelRecNo));
+    add(Control(Image, "Image1", {8, 36, 48, 30}).Into(Image1));
+    add(Control(Label, "LabelTitle", {62, 33, 420, 48},
+                "Ровемар за промяна на работодател по чл. 123, ал. 1   или по чл. 123а, ал. 1  "
+                "или ал. 4 от КТ,  или на орган по назначаване")
+            .Looks(kBold | kWrap).Into(LabelTitle));
+
+    // A sent row, in red beside the title.
+    add(Control(Label, "LabelExported", {490, 34, 158, 14}).Style("color: red; font-weight: bold;")
+            .Into(LabelExported));
+    add(Control(Label, "LabelFileName", {490, 49, 158, 14}).Style("color: red;")
+            .Into(LabelFileName));
+    add(Control(Label, "LabelDateTime", {490, 64, 158, 14}).Style("color: red;")
+            .Into(LabelDateTime));
+
+    add(Control(Label, "Label1", {8, 87, 0, 0}, "1. Вид правоотношения"));
+    add(Control(DataList, "DBComboBox3", {kBox, 84, 46, 21}).Tab(tab++).Help(201).Style(kGreen)
+            .Into(DBComboBox3));
+    add(Control(Label, "LabelKind", {kBox + 52, 87, 0, 0}).Into(LabelKind));
+    add(Control(Label, "Label2", {8, 110, 0, 0}, "2. Код на корекция"));
+    add(Control(DataList, "DBComboBox1", {kBox, 107, 46, 21}).Tab(tab++).Help(201).Style(kGreen)
+            .Into(DBComboBox1));
+    add(Control(Label, "LabelCorrection", {kBox + 52, 110, 0, 0}).Into(LabelCorrection));
+    add(Control(Label, "Label3", {8, 133, 0, 0}, "3. Основание за промяната"));
+    add(Control(DataList, "DBComboBox2", {kBox, 130, 46, 21}).Tab(tab++).Help(202).Style(kGreen)
+            .Into(DBComboBox2));
+    add(Control(Label, "LabelBasis", {kBox + 52, 128, 644 - kBox - 52, 28}).Looks(kWrap | kSmall)
+            .Into(LabelBasis));
+    add(Control(Label, "Label4", {8, 162, 0, 0},
+                "4.ЕИК на предишен работодател/орган по назначаването"));
+    add(Control(DataEdit, "DBEdit1", {kBox, 159, 110, 21}).Tab(tab++).Help(203).Style(kGreen)
+            .Into(DBEdit1));
+    add(Control(Label, "Label5", {8, 185, 0, 0}, "5.ЕИК на нов работодател/орган по назначаване"));
+    add(Control(Label, "LabelF5", {kBox + 2, 185, 108, 16}).Looks(kBold).Into(LabelF5));
+    add(Control(Label, "LabelFirmName", {kBox + 114, 185, 0, 0}).Style("color: red;")
+            .Into(LabelFirmName));
+    add(Control(Label, "Label13", {8, 208, 0, 0}, "13.Дата на промяна на работодател"));
+    add(Control(DataEdit, "DBEdit3", {kBox, 205, 80, 21}).Tab(tab++).Help(205).Style(kGreen)
+            .Into(DBEdit3));
+    add(Control(SmallButton, "PopupCalBtn1", {kBox + 82, 205, 22, 21}).Into(PopupCalBtn1));
+
+    add(Control(Label, "LabelPersons", {8, 234, 0, 0}, "Данни за лицата, променили работодател")
+            .Looks(kBold));
+    add(Control(SmallButton, "PopupCalBtn2", {8, 256, 22, 21}).Into(PopupCalBtn2));
+    add(Control(Label, "LabelCalendar", {34, 259, 0, 0}, "Дата на сключване"));
+    add(Control(SmallButton, "BitBtn1", {150, 256, 22, 21}, "...").Into(BitBtn1));
+    add(Control(Label, "LabelBasisButton", {176, 252, 288, 30},
+                "Избор на основание на трудовия договор/акта за назначане или основание за "
+                "промяна на правоотношението")
+            .Looks(kWrap | kSmall));
+    add(Control(SmallButton, "BitBtn2", {468, 256, 22, 21}, "...").Into(BitBtn2));
+    add(Control(Label, "LabelSettlementButton", {494, 259, 0, 0}, "Избор на код по ЕКАТТЕ"));
+
+    add(Control(DataGrid, "DBGrid1", {8, 286, 636, 140}).Tab(tab++).Help(200).Into(DBGrid1));
+    add(Control(Label, "StatusLine", {0, 429, 652, 18})
+            .Style("color: red; font-weight: bold; border-top: 1px solid #a0a0a0;")
+            .Into(StatusLine));
+
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    BuildForm(this,
+              {.name = "DataEntry2Dlg", .caption = Q(VersionText) + Q(" Въвеждане"),
+               .size = {652, 447 + kMenuHeight}, .help = 200, .keysFirst = true},
+              rows);
+
+    // The view filter's box, its heading's neighbour.
+    CheckBox1 = new QCheckBox(Q("РВМ, невключени в XML"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(Down({330, 231, 200, 20}));
+    CheckBox1->setChecked(true);
+    CheckBox1->setFocusPolicy(Qt::TabFocus);
+    CheckBox1->installEventFilter(this);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { ViewFilterClicked(); });
+
+    // The navigator bar and find next.
+    DBNavigator1 = new DbNavigator(this);
+    DBNavigator1->setGeometry(Down({8, 4, 286, 25}));
+    DBNavigator1->SetButtonVisible(DbNavigator::Copy, false);
+    const std::pair<DbNavigator::Button, const char*> hints[] = {
+        {DbNavigator::First, "Първи"},
+        {DbNavigator::Prior, "Предишен"},
+        {DbNavigator::Next, "Следващ"},
+        {DbNavigator::Last, "Последен"},
+        {DbNavigator::New, "Нов [Ctrl-Ins]"},
+        {DbNavigator::Copy, "Копие"},
+        {DbNavigator::Edit, "Редактиране"},
+        {DbNavigator::Delete, "Изтриване [Ctrl-Del]"},
+        {DbNavigator::Post, "Запис [F2]"},
+        {DbNavigator::Cancel, "Отказ [Esc]"},
+        {DbNavigator::Search, "Търсене [Ctrl-F]"},
+        {DbNavigator::Refresh, "Обновяване"},
+    };
+    for (const auto& [button, hint] : hints) DBNavigator1->SetHint(button, Q(hint));
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setGeometry(Down({298, 4, 26, 25}));
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    SpeedButton2->setToolTip(Q("Търсене следващ [F3]"));
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w : {static_cast<QWidget*>(DBNavigator1), static_cast<QWidget*>(SpeedButton2)}) {
+        w->installEventFilter(this);
+        for (QWidget* inner : w->findChildren<QWidget*>()) inner->installEventFilter(this);
+    }
+
+    for (QToolButton* b : {PopupCalBtn1, PopupCalBtn2}) {
+        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        b->setToolTip(Q("Показва календар"));
+    }
+    BitBtn2->setToolTip(Q("Търсене на населени места"));
+    DBComboBox3->SetItems(Items(Art123List::Kind));
+    DBComboBox1->SetItems(Items(Art123List::Correction));
+    DBComboBox2->SetItems(Items(Art123List::ChangeBasis));
+
+    QStringList kinds;
+    for (const std::string& item : PersonIdKindPickList()) kinds << Q(item);
+    DBGrid1->SetColumns({
+        {Q(col::PersonId), Q("6.ЕГН/ЛНЧ,ЛН/Сл.№ от ЗЕФ"), 151, false, {}},
+        {Q(col::PersonIdKind), Q("0/2"), 35, false, kinds},
+        {Q(kFlag), Q("7.1.Флаг"), 52, true, {}},
+        {Q(col::FirstName), Q("8.Име"), 114, false, {}},
+        {Q(col::MiddleName), Q("9.Презиме"), 129, false, {}},
+        {Q(col::FamilyName), Q("10.Фамилия"), 145, false, {}},
+        {Q(col::ContractDate),
+         Q("11. Дата на сключване на трудовия договор или на издаване акта за назначаване"), 80,
+         false, {}},
+        {Q(col::BasisCode), Q("12. Основание на трудовия договор/ на акта за назначаване"), 80,
+         true, {}},
+        {Q(col::SettlementCode), Q("14.Код по ЕКАТТЕ"), -1, false, {}},
+        {Q(col::SettlementName), Q("14A.Нас.място, община, област"), -1, false, {}},
+    });
+    // The grid's cell editors are made as they are needed; the window sees
+    // their keys too.
+    DBGrid1->viewport()->installEventFilter(this);
+}
+
+void TDataEntry2Dlg::BuildMenu() {
+    MainMenu = new QMenuBar(this);
+    MainMenu->setGeometry(0, 0, width(), kMenuHeight);
+    auto action = [this](QMenu* menu, const char* objectName, const char* text,
+                         std::function<void()> handler) {
+        QAction* a = menu->addAction(Q(text));
+        a->setObjectName(QString::fromLatin1(objectName));
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
+        return a;
+    };
+    QMenu* file = MainMenu->addMenu(Q("Файл"));
+    MenuRecreate = action(file, "MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
+                          [this] { SpeedButton1Click(); });
+    MenuExport = action(file, "MenuExport", "Файл за ЗЕФ [&F10]", [this] { OKBtnClick(); });
+    MenuExit = action(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); });
+    QMenu* view = MainMenu->addMenu(Q("Изглед"));
+    MenuZoomMax = action(view, "MenuZoomMax", "Увеличаване размера на формата",
+                         [this] { Zoom(true); });
+    MenuZoomNormal = action(view, "MenuZoomNormal", "Възстановяване размера на формата",
+                            [this] { Zoom(false); });
+    MenuZoomNormal->setEnabled(false);
+    MenuHelp = MainMenu->addAction(Q("Помощ"));
+    MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
+    connect(MenuHelp, &QAction::triggered, this, [] { Prompt().OpenHelp(HelpFilePath(), 0); });
+}
+
+void TDataEntry2Dlg::WireDataSet() {
+    data_.BeforePost = [this](dbf::DbfDataSet&) { BeforePost(); };
+    data_.BeforeInsert = [this](dbf::DbfDataSet&) { BeforeInsert(); };
+    data_.OnNewRecord = [this](dbf::DbfDataSet&) { OnNewRecord(); };
+    data_.AfterInsert = [this](dbf::DbfDataSet&) { AfterInsert(); };
+    data_.BeforeEdit = [this](dbf::DbfDataSet&) { BeforeEdit(); };
+    data_.AfterEdit = [this](dbf::DbfDataSet&) { DBNavigator1->DisableMoveButtons(); };
+    data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
+    data_.OnCalcFields = [this](dbf::DbfDataSet&) { OnCalcFields(); };
+    source_->OnDataChange = [this](const dbf::DataChange& change) {
+        // The flag follows the identifier kind as it is typed, not only when
+        // the row is read.
+        if (change.kind == dbf::DataChange::Kind::FieldChanged &&
+            change.field == data_.FieldIndex(col::PersonIdKind))
+            OnCalcFields();
+        DataSourceDataChange();
+    };
+
+    DBNavigator1->Bind(source_);
+    DBNavigator1->BeforeAction = [this](DbNavigator::Button b) { BeforeAction(int(b)); };
+    DBNavigator1->OnSearch = [this] { Search(); };
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { FindNext(); });
+
+    DBComboBox3->Bind(source_, Q(col::RelationshipKind));
+    DBComboBox1->Bind(source_, Q(col::CorrectionCode));
+    DBComboBox2->Bind(source_, Q(col::ChangeBasis));
+    DBEdit1->Bind(source_, Q(col::PreviousEmployer));
+    DBEdit3->Bind(source_, Q(col::ChangeDate));
+    DBGrid1->Bind(source_);
+
+    DBEdit1->SetKeyRule([](std::string_view text, char key) { return DigitKeyFilter(text, key, 13); });
+    DBEdit3->SetKeyRule([](std::string_view text, char key) {
+        const QDate today = QDate::currentDate();
+        return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
+    });
+    for (DbComboBox* list : {DBComboBox3, DBComboBox1, DBComboBox2}) {
+        connect(list, &DbComboBox::changed, this, [this] { ShowMeanings(); });
+        // An exported row's lists do not open: the edit they start is refused.
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { ShowMeanings(); });
+    }
+    connect(PopupCalBtn1, &QToolButton::clicked, this, [this] { PickDate(true); });
+    connect(PopupCalBtn2, &QToolButton::clicked, this, [this] { PickDate(false); });
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { PickBasis(); });
+    connect(BitBtn2, &QToolButton::clicked, this, [this] { PickSettlement(); });
+}
+
+// ---- showing ----------------------------------------------------------------------
+
+void TDataEntry2Dlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnOwner(this);
+    // Coming back from one of its own dialogs does not count.
+    if (!data_.Active()) FormActivate();
+}
+
+void TDataEntry2Dlg::FormActivate() {
+    Image1->setPixmap(ProgramPicture(QStringLiteral("ZefLogoSmall"))
+                          .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    enterMoves_ = false;
+    checksOn_ = true;
+    const AppFolders& folders = ProgramFolders();
+    classifiers_ = std::make_unique<ClassifierDb>(ClassifierDb::PathIn(folders));
+    const bool opened = Guarded(this, [&] {
+        data_.SetDatabaseName(folders.DataDirNoSlash());
+        data_.SetTableName(ActiveTableName(NotificationKind::Art123));
+        data_.Open();
+    });
+    if (!opened) {
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+        return;
+    }
+    Status(QString());
+    Cp1251 name;
+    Guarded(this, [&] {
+        activeId_ = ActiveEmployerId(folders);
+        name = ActiveEmployerName(folders);
+    });
+    Guarded(this, [&] {
+        // The batch goes on from the table's last row, also when the view
+        // shows none of the sent rows.
+        const Art123HeaderValues header = HeaderOfLastRow(folders);
+        headerF1_ = header.f1, headerF2_ = header.f2, headerF3_ = header.f3;
+        headerF4_ = header.f4, headerF5_ = header.f5, headerF13_ = header.f13;
+        data_.Last();
+        if (!data_.IsEmpty()) {
+            DBGrid1->setFocus();
+        } else {
+            data_.Append();
+            DBComboBox1->setFocus();
+        }
+    });
+    const std::optional<Cp1251> shown = ShownEmployerName(name);
+    LabelFirmName->setVisible(shown.has_value());
+    LabelFirmName->setText(shown ? FromCp1251(*shown) : QString());
+    LabelFirmName->adjustSize();
+    DataSourceDataChange();
+}
+
+bool TDataEntry2Dlg::Exported() const {
+    return data_.Active() && !data_.IsEmpty() && data_.State() != dbf::DataSetState::Insert &&
+           data_.GetFieldRaw(control::Exported) == "1";
+}
+
+void TDataEntry2Dlg::Status(const QString& text) { StatusLine->setText(text); }
+
+void TDataEntry2Dlg::ShowMeanings() {
+    const std::pair<DbComboBox*, QLabel*> lists[] = {
+        {DBComboBox3, LabelKind}, {DBComboBox1, LabelCorrection}, {DBComboBox2, LabelBasis}};
+    const Art123List kinds[] = {Art123List::Kind, Art123List::Correction, Art123List::ChangeBasis};
+    for (int i = 0; i < 3; ++i) {
+        auto [box, label] = lists[i];
+        // An unselected list leaves its text as it was.
+        if (box->currentIndex() < 0) continue;
+        label->setText(Q(Art123CodeCaption(kinds[i], ToCp1251(box->currentText()))));
+        if (label != LabelBasis) label->adjustSize();
+    }
+}
+
+void TDataEntry2Dlg::ShowNewEmployer() {
+    const bool exported = Exported();
+    LabelF5->setText(FromCp1251(ShownNewEmployer(
+        exported, exported ? data_.FieldText(col::NewEmployer) : Cp1251(), activeId_)));
+}
+
+void TDataEntry2Dlg::DataSourceDataChange() {
+    if (!data_.Active()) return;
+    const dbf::DataSetState state = data_.State();
+    LabelRecNo->setText(Q(Art123PositionText(state, data_.IsEmpty() ? 0 : data_.RecNo(),
+                                             data_.RecordCount())));
+    const bool exported = Exported();
+    const Cp1251 fileName = data_.IsEmpty() ? Cp1251() : data_.FieldText(control::FileName);
+    MenuRecreate->setEnabled(MayRecreateFile(fileName, ToCp1251(DBComboBox3->currentText())));
+    ShowMeanings();
+    LabelExported->setText(Q(ExportedMarker(exported)));
+    LabelFileName->setText(exported ? FromCp1251(fileName) : QString());
+    LabelDateTime->setText(exported ? FromCp1251(data_.FieldText(control::DateTime)) : QString());
+    ShowNewEmployer();
+}
+
+void TDataEntry2Dlg::ViewFilterClicked() {
+    for (QLabel* label : {LabelKind, LabelCorrection, LabelBasis}) label->clear();
+    Guarded(this, [&] {
+        data_.Close();
+        data_.SetFiltered(CheckBox1->isChecked());
+        data_.Open();
+    });
+    DataSourceDataChange();
+}
+
+void TDataEntry2Dlg::Zoom(bool larger) {
+    if (larger == zoomed_) return;
+    if (larger) {
+        designGeometry_.clear();
+        designFonts_.clear();
+        designGeometry_.emplace_back(this, QRect(QPoint(), size()));
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (w->window() != this) continue;
+            designGeometry_.emplace_back(w, w->geometry());
+            designFonts_.emplace_back(w, w->font());
+        }
+        auto scale = [](const QRect& r) {
+            return QRect(r.x() * 130 / 100, r.y() * 130 / 100, r.width() * 130 / 100,
+                         r.height() * 130 / 100);
+        };
+        for (auto& [w, r] : designGeometry_) {
+            if (w == this) setFixedSize(scale(r).size());
+            else w->setGeometry(scale(r));
+        }
+        for (auto& [w, f] : designFonts_) {
+            QFont font = f;
+            if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.3);
+            else if (font.pixelSize() > 0) font.setPixelSize(font.pixelSize() * 13 / 10);
+            w->setFont(font);
+        }
+    } else {
+        for (auto& [w, r] : designGeometry_) {
+            if (w == this) setFixedSize(r.size());
+            else w->setGeometry(r);
+        }
+        for (auto& [w, f] : designFonts_) w->setFont(f);
+        designFonts_.clear();
+    }
+    zoomed_ = larger;
+    MenuZoomMax->setEnabled(!larger);
+    MenuZoomNormal->setEnabled(larger);
+    CentreOnOwner(this);
+}
+
+// ---- the header and the grid ------------------------------------------------------
+
+void TDataEntry2Dlg::HeaderExit(QWidget* control) {
+    if (!data_.Active() || Exported()) return;
+    Art123HeaderField field;
+    QString text;
+    if (control == DBComboBox3) field = Art123HeaderField::F1, text = DBComboBox3->currentText();
+    else if (control == DBComboBox1) field = Art123HeaderField::F2, text = DBComboBox1->currentText();
+    else if (control == DBComboBox2) field = Art123HeaderField::F3, text = DBComboBox2->currentText();
+    else if (control == DBEdit1) field = Art123HeaderField::F4, text = DBEdit1->text();
+    else if (control == DBEdit3) field = Art123HeaderField::F13, text = DBEdit3->text();
+    else return;
+    Art123HeaderValues header{headerF1_, headerF2_, headerF3_, headerF4_, headerF5_, headerF13_};
+    Cp1251& remembered = HeaderValue(header, field);
+    const Cp1251 value = ToCp1251(text);
+    if (value == remembered) return;
+    remembered = value;
+    headerF1_ = header.f1, headerF2_ = header.f2, headerF3_ = header.f3;
+    headerF4_ = header.f4, headerF13_ = header.f13;
+    SpreadHeader(field, value);
+}
+
+void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value) {
+    // The row on screen is stored as it is first; every row of the batch is
+    // checked at its own next save.
+    if (data_.Editing()) PostUnchecked([] {});
+    if (data_.Editing()) return;  // another copy holds the row: nothing spreads
+    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
+    data_.DisableControls();
+    Guarded(this, [&] { SpreadOverBatch(ProgramFolders(), field, value); });
+    Guarded(this, [&] {
+        data_.Refresh();
+        if (here != 0) data_.GotoBookmark(here);
+    });
+    data_.EnableControls();
+}
+
+void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change) {
+    Guarded(this, [&] {
+        if (!data_.Editing()) data_.Edit();
+        change();
+        const QScopedValueRollback<bool> unchecked(checksOn_, false);
+        data_.Post();
+    });
+}
+
+void TDataEntry2Dlg::PickDate(bool changeDate) {
+    if (!pickers_.calendar || !data_.Active()) return;
+    if (changeDate) DBEdit3->setFocus();
+    const char* column = changeDate ? col::ChangeDate : col::ContractDate;
+    QString text = changeDate ? DBEdit3->text() : FromCp1251(data_.FieldText(column));
+    if (!pickers_.calendar->PickInto(text)) return;
+    PostUnchecked([&] { data_.SetFieldText(column, ToCp1251(text)); });
+    DBNavigator1->ButtonOf(DbNavigator::Delete)->setEnabled(true);
+}
+
+void TDataEntry2Dlg::PickBasis() {
+    if (!pickers_.contractBases || !data_.Active()) return;
+    if (Exported()) {
+        // For looking only: nothing is written into a sent row.
+        pickers_.contractBases->Pick(QString());
+        focusNextChild();
+        return;
+    }
+    if (!Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) return;
+    if (DBComboBox2->currentIndex() < 0) {
+        Tell(this, Q("Предупреждение"), Q(kArt123ChooseBasisFirst), MessageIcon::Warning);
+        return;
+    }
+    const std::optional<Picked> picked = pickers_.contractBases->Pick(QString());
+    if (picked)
+        Guarded(this, [&] {
+            if (!data_.Editing()) data_.Edit();
+            data_.SetFieldText(col::BasisCode, ToCp1251(picked->code));
+        });
+    focusNextChild();
+}
+
+void TDataEntry2Dlg::PickSettlement() {
+    if (!pickers_.settlements || !data_.Active()) return;
+    if (Exported()) {
+        focusNextChild();
+        return;
+    }
+    if (!Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) return;
+    const std::optional<Picked> picked = pickers_.settlements->Pick(QString());
+    if (picked)
+        Guarded(this, [&] {
+            if (!data_.Editing()) data_.Edit();
+            data_.SetFieldText(col::SettlementCode, ToCp1251(picked->code));
+            data_.SetFieldText(col::SettlementName, ToCp1251(picked->text));
+        });
+}
+
+bool TDataEntry2Dlg::GridKey(QKeyEvent* key) {
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const int column = DBGrid1->SelectedColumn();
+    // A cell editor holds the focus while it is open.
+    QWidget* focus = QApplication::focusWidget();
+    const bool editorOpen = focus && DBGrid1->viewport()->isAncestorOf(focus);
+    if (column == 1 && !editorOpen) {
+        // The identifier kind takes "0" or "2" and nothing else; the column
+        // keeps the one character.
+        const QString text = key->text();
+        if (enter || (!text.isEmpty() && text.at(0).isPrint())) {
+            const char typed = text.isEmpty() ? 0 : char(text.at(0).toLatin1());
+            if (enter || !IsPersonIdKindKey(typed)) return true;
+            enterMoves_ = true;
+            Guarded(this, [&] {
+                if (!data_.Editing()) data_.Edit();
+                data_.SetFieldText(col::PersonIdKind, std::string(1, typed));
+            });
+            return true;
+        }
+    }
+    if (!enter) {
+        if (!key->text().isEmpty() || key->key() < Qt::Key_Shift || key->key() > Qt::Key_ScrollLock)
+            enterMoves_ = true;
+        return false;
+    }
+    if (enterMoves_) {
+        enterMoves_ = false;
+        const int next = column + 1 < int(DBGrid1->Columns().size()) ? column + 1 : 0;
+        // Moving on finishes the cell being edited.
+        DBGrid1->SetSelectedColumn(next);
+        DBGrid1->setFocus();
+        return true;
+    }
+    enterMoves_ = true;
+    if (editorOpen) return false;  // the editor takes it and closes
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (current.isValid()) DBGrid1->edit(current);
+    return true;
+}
+
+void TDataEntry2Dlg::Search() {
+    QWidget* focus = QApplication::focusWidget();
+    auto* box = qobject_cast<DbEdit*>(focus);
+    const bool inGrid = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
+    if ((!box || box->window() != this) && !inGrid) {
+        Tell(this, Q("Грешка при търсене"), Q("Не сте в подходящо поле !     "),
+             MessageIcon::Warning);
+        return;
+    }
+    const QString field = box ? box->FieldName()
+                              : DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
+    const std::optional<QString> typed =
+        Prompt().InputLine(this, Q("Критерий за търсене"), QString(), criterion_);
+    if (!typed) return;
+    criterion_ = *typed;
+    Guarded(this, [&] {
+        data_.First();
+        if (!data_.Locate(ToCp1251(field), {ToCp1251(criterion_)},
+                          {.caseInsensitive = false, .partialKey = true}))
+            Tell(this, Q("Търсене"), Q("Няма данни с [") + criterion_ + Q("]     "),
+                 MessageIcon::Information);
+    });
+}
+
+void TDataEntry2Dlg::FindNext() {
+    if (criterion_.isEmpty()) {
+        Tell(this, Q("Търсене"), Q("Въведете критерий за търсене ..."), MessageIcon::Warning);
+        return;
+    }
+    auto* box = qobject_cast<DbEdit*>(QApplication::focusWidget());
+    const QString field = box && box->window() == this
+                              ? box->FieldName()
+                              : DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
+    Guarded(this, [&] {
+        if (!data_.LocateNext(ToCp1251(field), {ToCp1251(criterion_)}, -1,
+                              {.caseInsensitive = false, .partialKey = true}))
+            Tell(this, Q("Търсене"), Q("Няма други записи с [") + criterion_ + Q("]     "),
+                 MessageIcon::Warning);
+    });
+}
+
+// ---- the row's lifecycle ------------------------------------------------------------
+
+Art123Screen TDataEntry2Dlg::Screen() const {
+    Art123Screen s;
+    auto list = [](const DbComboBox* box) {
+        return box->currentIndex() < 0 ? Cp1251() : ToCp1251(box->currentText());
+    };
+    s.f1 = list(DBComboBox3);
+    s.f2 = list(DBComboBox1);
+    s.f3 = list(DBComboBox2);
+    s.f4 = ToCp1251(DBEdit1->text());
+    s.f5 = ToCp1251(LabelF5->text());
+    s.f13 = ToCp1251(DBEdit3->text());
+    if (data_.Active()) {
+        s.f6 = data_.FieldText(col::PersonId);
+        s.f7 = data_.FieldText(col::PersonIdKind);
+        s.f8 = data_.FieldText(col::FirstName);
+        s.f9 = data_.FieldText(col::MiddleName);
+        s.f10 = data_.FieldText(col::FamilyName);
+        s.f11 = data_.FieldText(col::ContractDate);
+        s.f12 = data_.FieldText(col::BasisCode);
+        s.f14 = data_.FieldText(col::SettlementCode);
+    }
+    return s;
+}
+
+Art123Checks TDataEntry2Dlg::Checks() {
+    return {ProgramFolders().DataDir(), *classifiers_, data_.Active() ? data_.RecNo() : 0,
+            data_.State() == dbf::DataSetState::Edit};
+}
+
+void TDataEntry2Dlg::Focus(const Art123Focus& focus) {
+    switch (focus.control) {
+        case Art123Control::None: return;
+        case Art123Control::F4Edit: DBEdit1->setFocus(); return;
+        case Art123Control::F13Edit: DBEdit3->setFocus(); return;
+        case Art123Control::F2Combo: DBComboBox1->setFocus(); return;
+        case Art123Control::F3Combo: DBComboBox2->setFocus(); return;
+        case Art123Control::F1Combo: DBComboBox3->setFocus(); return;
+        case Art123Control::Grid:
+            DBGrid1->setFocus();
+            DBGrid1->SetSelectedColumn(focus.gridColumn);
+            return;
+    }
+}
+
+void TDataEntry2Dlg::BeforePost() {
+    if (!checksOn_) return;
+    const Art123StoreCheck check = CheckArt123BeforeStore(Screen(), Checks());
+    if (check.settlementName) data_.PutFieldString(col::SettlementName, *check.settlementName);
+    if (check.verdict != Art123StoreVerdict::Store) {
+        const MessageIcon icon = check.verdict == Art123StoreVerdict::Duplicate
+                                     ? MessageIcon::Information
+                                     : MessageIcon::Warning;
+        Tell(this, Q(check.caption), Q(check.message), icon);
+        Focus(check.focus);
+        throw SilentAbort();
+    }
+    for (const auto& [column, value] : check.stored) data_.PutFieldString(column, value);
+}
+
+void TDataEntry2Dlg::BeforeInsert() {
+    data_.Last();
+    bool lastExported = false;
+    if (!data_.IsEmpty()) lastExported = data_.GetFieldRaw(control::Exported) == "1";
+    Art123HeaderValues header{headerF1_, headerF2_, headerF3_, headerF4_, headerF5_, headerF13_};
+    StartBatchIfExported(header, lastExported);
+    headerF1_ = header.f1, headerF2_ = header.f2, headerF3_ = header.f3;
+    headerF5_ = header.f5;
+    hadRows_ = !data_.IsEmpty();
+}
+
+void TDataEntry2Dlg::OnNewRecord() {
+    const Art123HeaderValues header{headerF1_, headerF2_, headerF3_,
+                                    headerF4_, headerF5_, headerF13_};
+    for (const auto& [column, value] : NewRowValues(header, activeId_, hadRows_))
+        data_.PutFieldString(column, value);
+}
+
+void TDataEntry2Dlg::AfterInsert() {
+    for (QLabel* label : {LabelKind, LabelCorrection, LabelBasis}) label->clear();
+    DBNavigator1->DisableMoveButtons();
+}
+
+void TDataEntry2Dlg::BeforeEdit() {
+    if (data_.GetFieldRaw(control::Exported) == "1") {
+        Tell(this, QString(), Q(kArt123ExportedChange), MessageIcon::Warning);
+        throw SilentAbort();
+    }
+}
+
+void TDataEntry2Dlg::OnCalcFields() {
+    data_.SetCalculatedValue(kFlag, PersonIdKindFlag(data_.FieldText(col::PersonIdKind)));
+}
+
+void TDataEntry2Dlg::AfterDelete() {
+    // The deleted row leaves the file at once.
+    data_.DisableControls();
+    data_.Close();
+    Guarded(this, [&] { PackActiveTable(ProgramFolders(), NotificationKind::Art123); });
+    Guarded(this, [&] { data_.Open(); });
+    data_.EnableControls();
+    Status(Q(kArt123Deleted));
+}
+
+bool TDataEntry2Dlg::AskDelete(bool fromBar) {
+    const Art123DeleteCheck check =
+        CheckArt123Delete(data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
+                                                             : Cp1251(),
+                          !data_.Active() || data_.RecordCount() == 0, fromBar);
+    switch (check.verdict) {
+        case Art123DeleteVerdict::RefuseExported:
+            Tell(this, Q(check.caption), Q(check.message), MessageIcon::Warning);
+            return false;
+        case Art123DeleteVerdict::RefuseEmpty:
+            Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
+            return false;
+        case Art123DeleteVerdict::Ask:
+            break;
+    }
+    return AskYesNo(this, Q(check.caption), Q(check.message));
+}
+
+void TDataEntry2Dlg::BeforeAction(int button) {
+    using B = DbNavigator::Button;
+    if (button == B::Delete && !AskDelete(true)) throw SilentAbort();
+    if (button != B::Cancel || Exported()) return;
+    if (data_.State() == dbf::DataSetState::Edit) {
+        Art123CancelCheck check;
+        Guarded(this, [&] {
+            // The row as the table holds it, not as it is being changed.
+            const Cp1251 storedF6 =
+                data_.RecordTexts(data_.RecNo(), {data_.FieldIndex(col::PersonId)})[0];
+            check = CheckArt123BeforeCancel(storedF6, Checks(), true);
+        });
+        if (check.verdict == Art123CancelVerdict::DeleteDuplicate) {
+            Tell(this, Q(kArt123InfoCaption), Q(check.duplicateMessage), MessageIcon::Information);
+            data_.Delete();
+            data_.Last();
+            Tell(this, Q(kArt123InfoCaption), Q(kArt123DuplicateDeleted),
+                 MessageIcon::Information);
+        }
+        DBNavigator1->RefreshButtons();
+    }
+}
+
+void TDataEntry2Dlg::DeleteByKey() {
+    if (AskDelete(false)) Guarded(this, [&] { data_.Delete(); });
+}
+
+void TDataEntry2Dlg::ExitCommand() {
+    if (!data_.Active()) {
+        done(QDialog::Rejected);
+        return;
+    }
+    Art123ExitVerdict verdict = Art123ExitVerdict::Close;
+    if (!Guarded(this, [&] { verdict = CheckArt123Exit(Screen(), Checks(), data_.Editing()); }))
+        return;
+    switch (verdict) {
+        case Art123ExitVerdict::Close:
+            break;
+        case Art123ExitVerdict::StoreAndClose:
+            if (!Guarded(this, [&] { data_.Post(); })) return;
+            break;
+        case Art123ExitVerdict::OfferDelete: {
+            const QRect date = DBEdit3->geometry();
+            if (QWidget* owner = parentWidget())
+                QCursor::setPos(owner->mapToGlobal(QPoint(date.left() + 10, date.top() + 125)));
+            if (!AskYesNo(this, Q(kArt123OfferDeleteCaption), Q(kArt123OfferDelete),
+                          MessageIcon::Warning))
+                return;
+            if (!Guarded(this, [&] {
+                    if (data_.State() == dbf::DataSetState::Insert) data_.Cancel();
+                    else if (!data_.IsEmpty()) data_.Delete();
+                    if (data_.Active()) data_.Last();
+                }))
+                return;
+            break;
+        }
+    }
+    Leave();
+}
+
+void TDataEntry2Dlg::Leave() {
+    if (!AskYesNo(this, Q(kArt123CloseCaption), Q(kArt123CloseQuestion))) return;
+    data_.Close();
+    done(QDialog::Rejected);
+}
+
+void TDataEntry2Dlg::reject() { ExitCommand(); }
+
+void TDataEntry2Dlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (data_.Active()) Leave();
+    else event->accept();
+}
+
+// ---- keys -------------------------------------------------------------------------
+
+bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && watched == DBGrid1->viewport()) {
+        // A cell editor: its keys reach the window first, as every control's do.
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            w->installEventFilter(this);
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            (watched == DBComboBox3 || watched == DBComboBox1 || watched == DBComboBox2 ||
+             watched == DBEdit1 || watched == DBEdit3))
+            HeaderExit(static_cast<QWidget*>(watched));
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
+    switch (key->key()) {
+        case Qt::Key_Escape: {
+            ExitCommand();
+            // Outside the grid the window is asked to close as well.
+            QWidget* focus = QApplication::focusWidget();
+            if (isVisible() && data_.Active() &&
+                !(focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus))))
+                Leave();
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (inGrid) return GridKey(key);
+            focusNextChild();
+            return true;
+        case Qt::Key_F2:
+            if (data_.Active() && data_.Editing()) {
+                if (inGrid) CommitCell();
+                Guarded(this, [&] { data_.Post(); });
+            }
+            return true;
+        case Qt::Key_F10:
+            if (inGrid) CommitCell();
+            if (!ctrl) OKBtnClick();
+            else if (!LabelExported->text().isEmpty()) SpeedButton1Click();
+            return true;
+        case Qt::Key_F3:
+            FindNext();
+            return true;
+        case Qt::Key_F:
+            if (!ctrl) break;
+            Search();
+            return true;
+        case Qt::Key_Delete:
+            if (!ctrl) break;
+            DeleteByKey();
+            return true;
+        case Qt::Key_Insert:
+            if (!ctrl) break;
+            Guarded(this, [&] { data_.Append(); });
+            return true;
+        default:
+            break;
+    }
+    if (ctrl && key->key() != Qt::Key_Control) return true;
+    if (inGrid) return GridKey(key) || QDialog::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDataEntry2Dlg::CommitCell() {
+    // The editor hands its text over as it loses the focus.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && DBGrid1->viewport()->isAncestorOf(focus)) DBGrid1->setFocus();
+}
+
+}  // namespace rvm::gui

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+
+#include "core/art123/entry_checks.h"
+#include "core/art123/entry_rules.h"
+#include "core/dbf/dbf_dataset.h"
+#include "core/text/cp1251.h"
+#include "core/validation/classifier_db.h"
+
+class QAction;
+class QKeyEvent;
+class QCheckBox;
+class QLabel;
+class QMenuBar;
+class QToolButton;
+
+namespace rvm {
+struct WrittenFile;
+}
+
+namespace rvm::gui {
+
+class DataSource;
+class DbComboBox;
+class DbEdit;
+class DbGrid;
+class DbNavigator;
+class LookupForm;
+class TBrDateForm;
+
+// The dialogs the Art. 123 window borrows.
+struct Art123Pickers {
+    TBrDateForm* calendar = nullptr;
+    LookupForm* contractBases = nullptr;  // field 12
+    LookupForm* settlements = nullptr;    // field 14 (ЕКАТТЕ)
+};
+
+// TDataEntry2Dlg, " Въвеждане": the notifications of a change of employer.
+// The six values a batch shares (kind, correction, basis of the change, the
+// two employers and the date) are edited once at the top and copied into
+// every pending row; the persons are rows of the grid below. Which rows a
+// header change reaches, what is checked before a row is stored and how the
+// file for the agency is made are the core's rules; the window gathers what
+// they need and carries out their verdicts.
+class TDataEntry2Dlg : public QDialog {
+    Q_OBJECT
+public:
+    TDataEntry2Dlg(const Art123Pickers& pickers, QWidget* parent = nullptr);
+    ~TDataEntry2Dlg() override;
+
+    dbf::DbfDataSet& DataSet() { return data_; }
+
+    // Prints the cover letter of file `fileNumber` holding `count`
+    // notifications (the main window's reports dialog).
+    std::function<void(const QString& fileNumber, int count)> ShowLetter;
+
+    // The controls, by the names the program has always given them.
+    DbNavigator* DBNavigator1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;  // find next
+    QLabel* LabelRecNo = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* LabelExported = nullptr;  // "включен във файл"
+    QLabel* LabelFileName = nullptr;
+    QLabel* LabelDateTime = nullptr;
+    DbComboBox* DBComboBox3 = nullptr;  // F1
+    DbComboBox* DBComboBox1 = nullptr;  // F2
+    DbComboBox* DBComboBox2 = nullptr;  // F3
+    QLabel* LabelKind = nullptr;        // the meaning of F1
+    QLabel* LabelCorrection = nullptr;  // F2
+    QLabel* LabelBasis = nullptr;       // F3
+    DbEdit* DBEdit1 = nullptr;          // F4
+    QLabel* LabelF5 = nullptr;          // the new employer
+    QLabel* LabelFirmName = nullptr;
+    DbEdit* DBEdit3 = nullptr;          // F13
+    QToolButton* PopupCalBtn1 = nullptr;  // F13
+    QCheckBox* CheckBox1 = nullptr;       // "РВМ, невключени в XML"
+    QToolButton* PopupCalBtn2 = nullptr;  // F11
+    QToolButton* BitBtn1 = nullptr;       // contract basis
+    QToolButton* BitBtn2 = nullptr;       // settlement
+    DbGrid* DBGrid1 = nullptr;
+    QLabel* StatusLine = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QAction* MenuRecreate = nullptr;
+    QAction* MenuExport = nullptr;
+    QAction* MenuExit = nullptr;
+    QAction* MenuZoomMax = nullptr;
+    QAction* MenuZoomNormal = nullptr;
+    QAction* MenuHelp = nullptr;
+
+    const QString& Criterion() const { return criterion_; }
+
+public slots:
+    // Esc and "Изход  [Esc]".
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void WireDataSet();
+
+    // ---- showing
+    void FormActivate();
+    void DataSourceDataChange();
+    void ShowMeanings();
+    void ShowNewEmployer();
+    bool Exported() const;
+    void Status(const QString& text);
+    void ViewFilterClicked();
+    void Zoom(bool larger);
+
+    // ---- the header and the grid
+    void HeaderExit(QWidget* control);
+    void SpreadHeader(Art123HeaderField field, const Cp1251& value);
+    void PickDate(bool changeDate);
+    void PickBasis();
+    void PickSettlement();
+    bool GridKey(QKeyEvent* key);
+    // Hands the text of an open cell editor to the row.
+    void CommitCell();
+    void Search();
+    void FindNext();
+
+    // ---- the row's lifecycle
+    Art123Screen Screen() const;
+    Art123Checks Checks();
+    void Focus(const Art123Focus& focus);
+    void BeforePost();
+    void BeforeInsert();
+    void OnNewRecord();
+    void AfterInsert();
+    void BeforeEdit();
+    void AfterDelete();
+    void OnCalcFields();
+    void BeforeAction(int button);
+    // The checks and the question before a row is deleted; true to delete.
+    bool AskDelete(bool fromBar);
+    void DeleteByKey();
+    // Stores the row as it is, without the save check.
+    void PostUnchecked(const std::function<void()>& change);
+    void ExitCommand();
+    void Leave();
+
+    // ---- the file for the agency
+    void OKBtnClick();
+    void SpeedButton1Click();
+    void DeliverFile(const WrittenFile& file, bool recreated);
+
+    Art123Pickers pickers_;
+    dbf::DbfDataSet data_;
+    DataSource* source_ = nullptr;
+    std::unique_ptr<ClassifierDb> classifiers_;
+    QString criterion_;
+    // The batch's header values: what new rows and the export copy in.
+    Cp1251 headerF1_, headerF2_, headerF3_, headerF4_, headerF5_, headerF13_;
+    Cp1251 activeId_;
+    bool checksOn_ = true;  // the save check is attached
+    bool hadRows_ = false;  // the table had rows when the new one was begun
+    bool enterMoves_ = false;  // the grid's Enter toggle
+    bool zoomed_ = false;
+    std::vector<std::pair<QWidget*, QRect>> designGeometry_;
+    std::vector<std::pair<QWidget*, QFont>> designFonts_;
+};
+
+}  // namespace rvm::gui

@@ -1,0 +1,97 @@
+// The Art. 123 window's file commands: the file of the pending rows and an
+// earlier file made again. The operations and their texts are the core's;
+// the window asks, chooses the folder and tells.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+
+#include "core/art123/export.h"
+#include "core/base/globals.h"
+#include "core/records/layouts.h"
+#include "gui/app/prompter.h"
+#include "gui/art123/data_entry2_dlg.h"
+#include "gui/dataaware/db_combo_box.h"
+#include "gui/dataaware/db_navigator.h"
+
+namespace rvm::gui {
+
+void TDataEntry2Dlg::OKBtnClick() {
+    if (!data_.Active()) return;
+    // The row on screen is stored with its check first; a sent row refuses
+    // the edit and no file is made.
+    if (!data_.IsEmpty() || data_.Editing())
+        if (!Guarded(this, [&] {
+                if (!data_.Editing()) data_.Edit();
+                data_.Post();
+            }))
+            return;
+    if (data_.IsEmpty()) return;
+    const AppFolders& folders = ProgramFolders();
+    // Every row, sent or not, from here on.
+    Guarded(this, [&] {
+        data_.SetFiltered(false);
+        data_.Last();
+    });
+    Art123ExportPreview preview;
+    if (!Guarded(this, [&] { preview = PreviewArt123Export(folders); })) return;
+    if (preview.count == 0) {
+        Tell(this, Q(kArt123NothingNewCaption), Q(kArt123NothingNew), MessageIcon::Information);
+        return;
+    }
+    if (Prompt().Message(this, Q(kArt123ExportCaption), Q(Art123ExportQuestion(preview)),
+                         MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes) {
+        Guarded(this, [&] { data_.Last(); });
+        return;
+    }
+    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
+    const Art123Header header{headerF1_, headerF2_, headerF3_, headerF4_, headerF13_};
+    WrittenFile file;
+    const bool written = Guarded(this, [&] {
+        file = ExportArt123(folders, header, ToCp1251(LabelF5->text()));
+    });
+    // The rows were marked behind the data set's back; the box shows them all.
+    CheckBox1->setChecked(false);
+    Guarded(this, [&] {
+        data_.Refresh();
+        if (here != 0) data_.GotoBookmark(here);
+    });
+    DataSourceDataChange();
+    if (written) DeliverFile(file, false);
+}
+
+void TDataEntry2Dlg::SpeedButton1Click() {
+    if (!data_.Active() || data_.IsEmpty() || data_.Editing()) return;
+    if (!AskYesNo(this, Q(Art123RecreateCaption(data_.FieldText(control::FileName))),
+                  Q(Art123RecreateQuestion())))
+        return;
+    WrittenFile file;
+    if (!Guarded(this, [&] { file = RecreateArt123(ProgramFolders(), data_.RecNo()); })) return;
+    DeliverFile(file, true);
+}
+
+void TDataEntry2Dlg::DeliverFile(const WrittenFile& file, bool recreated) {
+    const AppFolders& folders = ProgramFolders();
+    const QString folder =
+        QDir::toNativeSeparators(Prompt().FolderName(this, Q(kArt123FolderTitle), QString()));
+    auto tell = [this](const Art123Notice& notice, MessageIcon icon) {
+        Tell(this, Q(notice.caption), Q(notice.text), icon);
+    };
+    switch (ClassifyFolder(folders, folder.toStdString())) {
+        case FolderChoice::None:
+            tell(FileInDataFolderNotice(folders, file, recreated), MessageIcon::Warning);
+            return;
+        case FolderChoice::DataFolder:
+            return;  // the file is there already
+        case FolderChoice::Other:
+            break;
+    }
+    if (!CopyIntoFolder(file.path, folder.toStdString())) {
+        tell(CopyFailedNotice(file, folder.toStdString()), MessageIcon::None);
+        return;
+    }
+    if (ShowLetter) ShowLetter(Q(file.fileNumber), file.count);
+    tell(FileCopiedNotice(file, folder.toStdString()), MessageIcon::Warning);
+}
+
+}  // namespace rvm::gui

@@ -1,0 +1,702 @@
+// The Art. 123 entry window, driven with key presses and clicks over a
+// temporary program folder with the shipped classifier database.
+
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "core/art123/art123_file.h"
+#include "core/employers/active_employer.h"
+#include "core/notifications/notification_tables.h"
+#include "core/records/layouts.h"
+#include "gui/app/application.h"
+#include "gui/art123/data_entry2_dlg.h"
+#include "gui/dataaware/db_combo_box.h"
+#include "gui/dataaware/db_edit.h"
+#include "gui/dataaware/db_grid.h"
+#include "gui/dataaware/db_navigator.h"
+#include "gui/dialogs/br_date_form.h"
+#include "gui/dialogs/lookup_form.h"
+#include "support/gui/modal.h"
+#include "support/gui/program_folder.h"
+#include "support/gui/scripted_prompter.h"
+#include "support/gui/typing.h"
+#include "support/peer.h"
+#include "support/tables.h"
+
+using namespace rvm::gui;
+using namespace rvm::gui::test;
+using rvm::dbf::DataSetState;
+using rvm::test::Row;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kTable = "UTD123_2025.DBF";
+
+const QString kLocked = U("Промени по изпратен РВМ не са позволени!");
+const QString kCloseQuestion = U("Изход от въвеждане, сигурни ли сте ?");
+const QString kOfferDelete = U("Празен ред или некоректни данни, да изтрия ли реда ?    ");
+const QString kDuplicate = U("Дублиран ЕГН ...   ");
+const QString kSameEmployers =
+    U("            Булстатите на \rпредишния и новия работодател   \r      трябва да са различни");
+
+Row With(Row row, const Row& changes) {
+    for (const auto& [name, value] : changes) {
+        auto at = std::find_if(row.begin(), row.end(), [&](const auto& p) { return p.first == name; });
+        if (at != row.end()) at->second = value;
+        else row.emplace_back(name, value);
+    }
+    return row;
+}
+
+// A complete pending notification of the active employer's batch, of the
+// person whose number ends in `i` (a foreigner's number: any ten digits).
+Row PendingRow(int i) {
+    return {{"F1", "01"},
+            {"F2", "0"},
+            {"F3", "5"},
+            {"F4", "121759222"},
+            {"F5", "1234567890"},
+            {"F6", QStringLiteral("10000000%1").arg(i, 2, 10, QLatin1Char('0')).toStdString()},
+            {"F7", "2"},
+            {"F8", "Иван"},
+            {"F9", "Петров"},
+            {"F10", "Иванов"},
+            {"F11", "01.02.2020"},
+            {"F12", "01"},
+            {"F13", "01.03.2025"},
+            {"F14", "68134"},
+            {"F14A", "гр.София,общ.Столична,обл.София (столица)"},
+            {"ErrFlag", "0"},
+            {"ErrLine", QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')).toStdString()}};
+}
+
+// The same sent with file `number` ("00007").
+Row SentRow(int i, const std::string& number = "00007") {
+    return With(PendingRow(i), {{"Exported", "1"},
+                                {"IntID", number},
+                                {"DateTime", "01.03.2025 10:00:00"},
+                                {"Filename", "RVM123_1234567890-" + number + ".xml"}});
+}
+
+Strings Column(const GuiProgramFolder& folder, const char* column) {
+    return rvm::test::ColumnOf(folder.DataPath(kTable), column);
+}
+
+// Every column of every live row: what a change of any row would show in.
+std::vector<Strings> Rows(const GuiProgramFolder& folder) {
+    std::vector<Strings> columns;
+    for (const std::string& spec : rvm::Art123FieldSpecs())
+        columns.push_back(Column(folder, spec.substr(0, spec.find(';')).c_str()));
+    return columns;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The records the table file holds, deleted ones included (its header's count).
+quint32 RecordsInFile(const GuiProgramFolder& folder) {
+    const QByteArray bytes = Bytes(folder.Data(QString::fromLatin1(kTable)));
+    if (bytes.size() < 8) return 0;
+    return quint32(quint8(bytes[4])) | quint32(quint8(bytes[5])) << 8 |
+           quint32(quint8(bytes[6])) << 16 | quint32(quint8(bytes[7])) << 24;
+}
+
+struct Folder {
+    explicit Folder(const std::vector<Row>& rows = {}) {
+        folder.WriteCompleteSettings();
+        folder.CopyShippedData();
+        rvm::CreateArt123Table(folder.folders, kTable);
+        for (const Row& row : rows) rvm::test::AddRow(folder.DataPath(kTable), row);
+    }
+    GuiProgramFolder folder;
+};
+
+// The window as the program makes it, with its calendar and pick lists.
+class Entry {
+public:
+    Entry() {
+        window = std::make_unique<TDataEntry2Dlg>(
+            Art123Pickers{&calendar, &contractBases, &settlements});
+        window->ShowLetter = [this](const QString& number, int count) {
+            letters << number + QLatin1Char('/') + QString::number(count);
+        };
+    }
+
+    void Show() {
+        window->show();
+        Activate();
+    }
+    void Activate() {
+        if (window->isActiveWindow()) return;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) qWarning("the entry window is not active");
+    }
+    DataSetState State() const { return window->DataSet().State(); }
+    std::uint32_t RecNo() const { return window->DataSet().RecNo(); }
+    QString Field(const char* name) const {
+        return rvm::gui::FromCp1251(window->DataSet().FieldText(name));
+    }
+    DbGrid* Grid() const { return window->DBGrid1; }
+
+    void Focus(QWidget* control) {
+        Activate();
+        control->setFocus();
+    }
+    // A key to the control that has the focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Activate();
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = window.get();
+        QTest::keyClick(target, key, modifiers);
+    }
+    // Chooses the item of `text` of a header list with the keyboard.
+    void Choose(QComboBox* box, const QString& text) {
+        const int item = box->findText(text);
+        if (item < 0) qFatal("no item \"%s\"", qPrintable(text));
+        Focus(box);
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < item; ++i) QTest::keyClick(box, Qt::Key_Down);
+    }
+    // Goes to the cell of grid column `column` in the current row and types
+    // `text` into it, then hands the cell over with Enter.
+    // The first key opens the cell's editor with the key in place of the
+    // cell's text.
+    void TypeCell(int column, const QString& text) {
+        Focus(Grid());
+        Grid()->SetSelectedColumn(column);
+        for (const QChar ch : text) TypeText(QApplication::focusWidget(), QString(ch));
+        QWidget* editor = QApplication::focusWidget();
+        if (editor != Grid()) QTest::keyClick(editor, Qt::Key_Return);
+        Focus(Grid());
+    }
+
+    TBrDateForm calendar;
+    TLookupForm3 contractBases;
+    TForm2 settlements;
+    QStringList letters;
+    std::unique_ptr<TDataEntry2Dlg> window;
+};
+
+}  // namespace
+
+class DataEntry2DlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qApp->installEventFilter(new ApplicationKeys(qApp)); }
+
+    void gridShowsItsColumns() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        struct Expected {
+            const char* title;
+            int width;  // -1: the grid's own
+            bool readOnly;
+        };
+        const Expected columns[] = {
+            {"6.ЕГН/ЛНЧ,ЛН/Сл.№ от ЗЕФ", 151, false},
+            {"0/2", 35, false},
+            {"7.1.Флаг", 52, true},
+            {"8.Име", 114, false},
+            {"9.Презиме", 129, false},
+            {"10.Фамилия", 145, false},
+            {"11. Дата на сключване на трудовия договор или на издаване акта за назначаване", 80,
+             false},
+            {"12. Основание на трудовия договор/ на акта за назначаване", 80, true},
+            {"14.Код по ЕКАТТЕ", -1, false},
+            {"14A.Нас.място, община, област", -1, false},
+        };
+        DbGrid* grid = entry.Grid();
+        QCOMPARE(grid->model()->columnCount(), int(std::size(columns)));
+        for (int i = 0; i < int(std::size(columns)); ++i) {
+            QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), U(columns[i].title));
+            if (columns[i].width >= 0) QCOMPARE(grid->columnWidth(i), columns[i].width);
+            QCOMPARE(grid->Columns()[std::size_t(i)].readOnly, columns[i].readOnly);
+        }
+        QCOMPARE(grid->Columns()[1].pickList, (QStringList{U("0-ЕГН"), U("2-ЛНЧ")}));
+        QCOMPARE(grid->model()->index(0, 2).data().toString(), U("ЛНЧ"));
+        QVERIFY(entry.window->CheckBox1->isChecked());
+        QVERIFY(!entry.window->DBNavigator1->ButtonOf(DbNavigator::Copy)->isVisible());
+        QCOMPARE(entry.window->LabelF5->text(), QStringLiteral("1234567890"));
+        QCOMPARE(entry.window->LabelKind->text(), U("Трудово правоотношение"));
+        QCOMPARE(entry.window->LabelBasis->text(),
+                 U("Смяна на собственика на предприятието или на обособена част от него"));
+        QCOMPARE(entry.window->focusWidget(), static_cast<QWidget*>(grid));
+    }
+
+    // A changed header goes into every row after the last sent one; a
+    // pending row before it belongs to no batch and keeps its value.
+    void batchTakesAChangedHeader() {
+        Folder f({PendingRow(1), SentRow(2), PendingRow(3), PendingRow(4), PendingRow(5)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        entry.Choose(entry.window->DBComboBox1, QStringLiteral("1"));
+        QCOMPARE(entry.window->LabelCorrection->text(), U("Коригиране"));
+        entry.Key(Qt::Key_Tab);
+        QCOMPARE(Column(f.folder, "F2"), (Strings{"0", "0", "1", "1", "1"}));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.RecNo(), 5u);
+        QVERIFY(prompter.shown.empty());
+    }
+
+    // "11" is one of the bases the validator reads by its first digit.
+    void basisElevenIsStored() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        entry.Choose(entry.window->DBComboBox2, QStringLiteral("11"));
+        QCOMPARE(entry.window->LabelBasis->text(),
+                 U("Фактическа промяна на работодателя или органа по назначаване"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F3"), Strings{"11"});
+        QCOMPARE(Column(f.folder, "ErrLine"), Strings{"00001"});
+        QVERIFY(prompter.shown.empty());
+    }
+
+    // The save check's refusals: the message, the row kept in editing and
+    // the focus where the fault is.
+    void saveIsRefused() {
+        QFETCH(QString, control);  // where the change is typed
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, caption);
+        QFETCH(QString, focus);
+        QFETCH(int, gridColumn);
+        Folder f({PendingRow(1), PendingRow(2)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        if (control == QLatin1String("DBEdit1")) {
+            DbEdit* edit = entry.window->DBEdit1;
+            entry.Focus(edit);
+            for (int i = 0; i < 9; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+            TypeText(edit, typed);
+        } else {
+            entry.TypeCell(control.toInt(), typed);
+        }
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(prompter.MessageTexts(), QStringList{message});
+        QCOMPARE(prompter.Messages()[0].caption, caption);
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        if (gridColumn >= 0) QCOMPARE(entry.Grid()->SelectedColumn(), gridColumn);
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+    }
+    void saveIsRefused_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("gridColumn");
+        QTest::newRow("the new employer as the previous one")
+            << "DBEdit1" << "1234567890" << kSameEmployers << QString() << "DBEdit1" << -1;
+        // Row 2 takes row 1's person.
+        QTest::newRow("another pending row's person")
+            << "0" << "1000000001" << kDuplicate << U("Информация") << "DBGrid1" << 0;
+        QTest::newRow("a first name in Latin letters")
+            << "3" << "Ivan" << U("Некоректно Име на наетото лице  \r") << U("Задължителни полета") << "DBGrid1"
+            << 3;
+    }
+
+    // Two pending rows of one person, made elsewhere: the first may be
+    // stored again, the second not; a person sent earlier is no duplicate.
+    void duplicatesAmongPendingRowsOnly() {
+        Row first = PendingRow(1);
+        Folder f({first, With(PendingRow(2), {{"F6", "1000000001"}}), SentRow(3),
+                  With(PendingRow(4), {{"F6", "1000000003"}})});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        // The window shows the pending rows 1, 2 and 4; it stands on 4.
+        entry.TypeCell(3, U("Петър"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        entry.window->DataSet().First();
+        entry.TypeCell(3, U("Петър"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F8"), (Strings{"Петър", "Иван", "Иван", "Петър"}));
+        QVERIFY(prompter.shown.empty());
+
+        prompter.answers = {Answer::Ok};
+        entry.window->DataSet().Next();
+        QCOMPARE(entry.RecNo(), 2u);
+        entry.TypeCell(3, U("Петър"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+        QCOMPARE(entry.State(), DataSetState::Edit);
+    }
+
+    // A new row takes the batch's header; after a sent last row a new batch
+    // begins with only the previous employer and the date kept.
+    void newRowTakesTheBatchHeader() {
+        QFETCH(bool, lastSent);
+        QFETCH(QStringList, header);  // F1, F2, F3, F4, F5, F13 of the new row
+        Folder f({lastSent ? SentRow(1) : PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        if (lastSent) {
+            entry.window->DataSet().Cancel();  // the empty view's new row
+            entry.window->CheckBox1->click();
+        }
+        entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(entry.State(), DataSetState::Insert);
+        QStringList got;
+        for (const char* column : {"F1", "F2", "F3", "F4", "F5", "F13"}) got << entry.Field(column);
+        QCOMPARE(got, header);
+        QCOMPARE(entry.window->LabelF5->text(), QStringLiteral("1234567890"));
+        QCOMPARE(entry.window->LabelKind->text(), QString());
+        QVERIFY(!entry.window->DBNavigator1->ButtonOf(DbNavigator::First)->isEnabled());
+        QVERIFY(prompter.shown.empty());
+    }
+    void newRowTakesTheBatchHeader_data() {
+        QTest::addColumn<bool>("lastSent");
+        QTest::addColumn<QStringList>("header");
+        QTest::newRow("pending last row")
+            << false
+            << QStringList{"01", "0", "5", "121759222", "1234567890", "01.03.2025"};
+        QTest::newRow("sent last row")
+            << true << QStringList{"", "", "", "121759222", "1234567890", "01.03.2025"};
+    }
+
+    // The pick lists write into the current row: the basis of the contract
+    // (also "07", refused only in the other window) and the settlement with
+    // its text.
+    void pickListsFillTheRow() {
+        Folder f({With(PendingRow(1), {{"F12", ""}, {"F14", ""}, {"F14A", ""}})});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QVERIFY(entry.contractBases.OpenOn(QStringLiteral("07")));
+        OnceVisible(&entry.contractBases,
+                    [&] { QTest::keyClick(entry.contractBases.Grid, Qt::Key_Return); });
+        entry.window->BitBtn1->click();
+        QVERIFY(entry.settlements.OpenOn(QStringLiteral("68134")));
+        OnceVisible(&entry.settlements,
+                    [&] { QTest::keyClick(entry.settlements.Grid, Qt::Key_Return); });
+        entry.window->BitBtn2->click();
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F12"), Strings{"07"});
+        QCOMPARE(Column(f.folder, "F14"), Strings{"68134"});
+        QCOMPARE(Column(f.folder, "F14A"), Strings{"гр.София,общ.Столична,обл.София (столица)"});
+        QVERIFY(prompter.shown.empty());
+    }
+
+    // Search looks in the grid's column from the first row; find next goes
+    // on from the current row.
+    void searchAndFindNext() {
+        Folder f({PendingRow(1), With(PendingRow(2), {{"F10", "Георгиев"}}), PendingRow(3)});
+        ScriptedPrompter prompter;
+        prompter.lines = {QStringLiteral("Ив")};
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.Focus(entry.Grid());
+        entry.Grid()->SetSelectedColumn(5);
+        entry.Key(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(entry.RecNo(), 1u);
+        entry.Key(Qt::Key_F3);
+        QCOMPARE(entry.RecNo(), 3u);
+        entry.Key(Qt::Key_F3);
+        QCOMPARE(entry.RecNo(), 3u);
+        QCOMPARE(prompter.MessageTexts(), QStringList{U("Няма други записи с [Ив]     ")});
+        QCOMPARE(entry.window->Criterion(), U("Ив"));
+    }
+
+    // Esc on the new row of an empty table: the row is given up, and the
+    // window asks before it closes.
+    void escOnAnEmptyNewRow() {
+        Folder f;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, Answer::Yes};
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.State(), DataSetState::Insert);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry.window->DBComboBox1));
+        entry.Key(Qt::Key_Escape);
+        QCOMPARE(prompter.MessageTexts(), (QStringList{kOfferDelete, kCloseQuestion}));
+        QCOMPARE(prompter.Messages()[0].caption, U("Внимание !"));
+        QCOMPARE(prompter.Messages()[1].caption,
+                 U("РВМ за промяна на работодател по чл.123 от КТ"));
+        QVERIFY(!entry.window->isVisible());
+        QCOMPARE(RecordsInFile(f.folder), 0u);
+    }
+
+    // A sent row takes no change: its header lists do not open, its cells
+    // and its deletion are refused.
+    void sentRowIsLocked() {
+        Folder f({SentRow(1)});
+        const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok};
+        Entry entry;
+        entry.Show();
+        // All rows shown: the sent one is the last.
+        entry.window->CheckBox1->click();
+        QCOMPARE(entry.RecNo(), 1u);
+        QCOMPARE(entry.window->LabelExported->text(), U("включен във файл"));
+        for (DbComboBox* list :
+             {entry.window->DBComboBox3, entry.window->DBComboBox1, entry.window->DBComboBox2}) {
+            const QString value = list->currentText();
+            list->showPopup();
+            QCOMPARE(list->currentText(), value);
+        }
+        entry.TypeCell(3, U("Петър"));
+        entry.Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(prompter.MessageTexts(), (QStringList{kLocked, kLocked, kLocked, kLocked,
+                                                       U("Не може да изтривате изпратени данни!")}));
+        QCOMPARE(prompter.Messages()[4].caption, U("Изтриване на запис"));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+    }
+
+    // The F11 calendar opens on the row's date, or on today without one.
+    void contractDateCalendarPreset() {
+        QFETCH(QString, stored);
+        QFETCH(QDate, shown);
+        Folder f({With(PendingRow(1), {{"F11", stored.toStdString()}})});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QDate opened;
+        OnceVisible(&entry.calendar, [&] {
+            opened = entry.calendar.ShownDate();
+            entry.calendar.reject();
+        });
+        entry.window->PopupCalBtn2->click();
+        QCOMPARE(opened, shown);
+        QCOMPARE(Column(f.folder, "F11"), Strings{stored.toStdString()});
+    }
+    void contractDateCalendarPreset_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("shown");
+        QTest::newRow("a date") << "15.03.2021" << QDate(2021, 3, 15);
+        QTest::newRow("empty") << "" << QDate::currentDate();
+    }
+
+    // The identifier kind's column takes "0" and "2" only.
+    void personKindColumnTakesTwoKeys() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        entry.Focus(entry.Grid());
+        entry.Grid()->SetSelectedColumn(1);
+        TypeText(entry.Grid(), QStringLiteral("1"));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        TypeText(entry.Grid(), QStringLiteral("0"));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.Field("F7"), QStringLiteral("0"));
+        QCOMPARE(entry.Grid()->model()->index(0, 2).data().toString(), U("ЕГН"));
+    }
+
+    void deletingPacksTheFile() {
+        Folder f({PendingRow(1), PendingRow(2)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(prompter.MessageTexts(), QStringList{U("Сигурни ли сте ?   ")});
+        QCOMPARE(prompter.Messages()[0].caption, U("Изтриване на запис"));
+        QCOMPARE(RecordsInFile(f.folder), 1u);
+        QCOMPARE(Column(f.folder, "F6"), Strings{"1000000001"});
+        QCOMPARE(entry.window->StatusLine->text(), U(" Успешно изтриване на ред"));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+    }
+
+    // Another copy of the program holds the row: the store's message, the
+    // row as it was; once the other copy lets go the change goes through.
+    void rowHeldByAnotherCopy() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        auto other = std::make_unique<rvm::test::Peer>(
+            std::vector<std::string>{RVM_PEER, "lock-record", f.folder.DataPath(kTable), "1"});
+        QCOMPARE(other->ReadLine(), std::string("ready"));
+        entry.TypeCell(5, U("Иванова"));
+        QCOMPARE(prompter.MessageTexts(), QStringList{QStringLiteral("Record is locked by another user")});
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.Field("F10"), U("Иванов"));
+
+        QCOMPARE(other->Finish(), 0);
+        entry.TypeCell(5, U("Иванова"));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F10"), Strings{"Иванова"});
+    }
+
+    void textOutsideTheCodePageIsRefused() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.TypeCell(3, U("Δ"));
+        QCOMPARE(prompter.Messages().size(), std::size_t(1));
+        QVERIFY(prompter.Messages()[0].text.contains(U("Δ")));
+        QCOMPARE(entry.Field("F8"), U("Иван"));
+    }
+
+    // ---- the file for the agency -------------------------------------------------
+
+    // Rows 1-3 went into file 00007; rows 4 and 5 are pending; the counter
+    // stands at 7.
+    static std::vector<Row> SentAndPending() {
+        return {SentRow(1), SentRow(2), SentRow(3), PendingRow(4), PendingRow(5)};
+    }
+
+    void exportWritesThePendingRows() {
+        QFETCH(QString, folder);  // "" cancelled, "data", "elsewhere"
+        Folder f(SentAndPending());
+        rvm::SetFileCounter(f.folder.folders, 7);
+        QTemporaryDir elsewhere;
+        const QString dataFolder = QString::fromStdString(f.folder.folders.DataDirNoSlash());
+        const QString chosen = folder == QLatin1String("data")        ? dataFolder
+                               : folder == QLatin1String("elsewhere") ? elsewhere.path()
+                                                                      : QString();
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes};
+        if (folder != QLatin1String("data")) prompter.answers.push_back(Answer::Ok);
+        prompter.folders = {chosen};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+
+        const std::vector<Prompted> messages = prompter.Messages();
+        QVERIFY(!messages.empty());
+        QCOMPARE(messages[0].caption, U("Създаване на файл за ЗЕФ"));
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(messages[0].defaultButton, Answer::No);
+        QCOMPARE(messages[0].text,
+                 U("       Потвърдете създаване на файл за ЗЕФ     \n                        с 2 "
+                   "РВМ !\n\n име на приносител: \n(името на приносителя може да промените от "
+                   "Параметри) "));
+        const QString name = QStringLiteral("RVM123_1234567890-00008.xml");
+        if (folder == QLatin1String("data")) {
+            QCOMPARE(messages.size(), std::size_t(1));
+        } else {
+            QCOMPARE(messages.size(), std::size_t(2));
+            QCOMPARE(messages[1].caption, U("Създаване на файл за ЗЕФ"));
+            QCOMPARE(messages[1].text,
+                     folder.isEmpty()
+                         ? U("Файлът за ЗЕФ е в ") + QString::fromStdString(f.folder.folders.DataDir()) +
+                               U(" с име ") + name
+                         : U("Файлът за ЗЕФ е в ") + chosen + U(" с име ") + name);
+        }
+        // The letter comes only with a copy.
+        QCOMPARE(entry.letters, folder == QLatin1String("elsewhere")
+                                    ? QStringList{QStringLiteral("00008/2")}
+                                    : QStringList());
+        QCOMPARE(QFile::exists(elsewhere.path() + QLatin1Char('/') + name),
+                 folder == QLatin1String("elsewhere"));
+
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 8);
+        QCOMPARE(Bytes(f.folder.Data(name)).count("<rowenum>"), 2);
+        QCOMPARE(Column(f.folder, "Exported"), Strings(5, "1"));
+        QCOMPARE(Column(f.folder, "IntID"), (Strings{"00007", "00007", "00007", "00008", "00008"}));
+        QCOMPARE(Column(f.folder, "ErrLine")[3], std::string("00001"));
+        QCOMPARE(Column(f.folder, "ErrLine")[4], std::string("00002"));
+        QCOMPARE(Column(f.folder, "Filename")[4], name.toStdString());
+        // Every row is shown now, the sent ones too.
+        QVERIFY(!entry.window->CheckBox1->isChecked());
+        QCOMPARE(entry.window->DBGrid1->model()->rowCount(), 5);
+    }
+    void exportWritesThePendingRows_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("chooser cancelled") << QString();
+        QTest::newRow("another folder") << QStringLiteral("elsewhere");
+        QTest::newRow("the data folder") << QStringLiteral("data");
+    }
+
+    void exportChangesNothingWhenRefused() {
+        QFETCH(bool, lastSent);  // else the user says No
+        // With the last row sent, the one pending row lies before it.
+        const std::vector<Row> rows =
+            lastSent ? std::vector<Row>{PendingRow(1), SentRow(2), SentRow(3)} : SentAndPending();
+        Folder f(rows);
+        rvm::SetFileCounter(f.folder.folders, 7);
+        const std::vector<Strings> before = Rows(f.folder);
+        ScriptedPrompter prompter;
+        prompter.answers = {lastSent ? Answer::Ok : Answer::No};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+        if (lastSent) {
+            QCOMPARE(prompter.MessageTexts(), QStringList{U("Няма нови РВМ !    ")});
+            QCOMPARE(prompter.Messages()[0].caption, U("файл за ЗЕФ"));
+        }
+        QCOMPARE(Rows(f.folder), before);
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+        QVERIFY(!QFile::exists(f.folder.Data(QStringLiteral("RVM123_1234567890-00008.xml"))));
+    }
+    void exportChangesNothingWhenRefused_data() {
+        QTest::addColumn<bool>("lastSent");
+        QTest::newRow("last row sent") << true;
+        QTest::newRow("answered No") << false;
+    }
+
+    void recreationWritesTheFileAgain() {
+        Folder f(SentAndPending());
+        rvm::SetFileCounter(f.folder.folders, 7);
+        const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, Answer::Ok};
+        prompter.folders = {QString()};
+        Entry entry;
+        entry.Show();
+        entry.window->CheckBox1->click();
+        entry.window->DataSet().SetRecNo(3);
+        QVERIFY(entry.window->MenuRecreate->isEnabled());
+        entry.Key(Qt::Key_F10, Qt::ControlModifier);
+        const QString name = QStringLiteral("RVM123_1234567890-00007.xml");
+        QCOMPARE(prompter.MessageTexts(),
+                 (QStringList{U(" Повторно създаване XML за ЗЕФ     \n        и/или документи ?"),
+                              U("Файлът за ЗЕФ е в ") +
+                                  QString::fromStdString(f.folder.folders.DataDir()) +
+                                  U(" с име ") + name}));
+        QCOMPARE(prompter.Messages()[0].caption, U("група No.") + name);
+        QCOMPARE(prompter.Messages()[1].caption, U("Повторно копиране на данни"));
+        QVERIFY(entry.letters.isEmpty());
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+        QCOMPARE(Bytes(f.folder.Data(name)).count("<rowenum>"), 3);
+        QCOMPARE(entry.RecNo(), 3u);
+    }
+};
+
+QTEST_MAIN(DataEntry2DlgTest)
+#include "data_entry2_dlg_test.moc"
