@@ -307,6 +307,26 @@ TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     EXPECT_EQ(f.Column("DATETIME"), marked);
     EXPECT_EQ(FileCounter(f.p.folders), 8);
     EXPECT_FALSE(fs::exists(f.p.App(JournalFileName)));
+
+    // A journal naming a row of another file (the table was replaced
+    // meanwhile) marks nothing and stays for the user.
+    test::AddRow(f.Table(), Person("9203151236"));
+    WriteJournal(f.p.folders, {Art123ExportOperation,
+                               {"00009", marked[0], "01", "0", "1", "831826256", "01.02.2025",
+                                "121759222", "2-3"},
+                               {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
+                                 true}}});
+    const std::string before = test::ReadFileBytes(f.Table());
+    try {
+        RunBootstrap(f.p.folders, nullptr);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("запис 2 не е нито чакащ, нито от файл 00009"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(test::ReadFileBytes(f.Table()), before);
+    EXPECT_TRUE(fs::exists(f.p.App(JournalFileName)));
 }
 
 // The texts around the export, exact to the blank.
