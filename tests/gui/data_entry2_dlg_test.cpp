@@ -520,6 +520,46 @@ private slots:
         QCOMPARE(entry.Grid()->model()->index(0, 2).data().toString(), U("ЕГН"));
     }
 
+    // Enter in the grid opens the cell, and the next Enter hands it over and
+    // moves on, from the last column back to the first.
+    void enterAlternatesInTheGrid() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        entry.Focus(entry.Grid());
+        entry.Grid()->SetSelectedColumn(8);
+        auto editing = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && entry.Grid()->viewport()->isAncestorOf(focus);
+        };
+        const std::pair<int, bool> steps[] = {{8, true}, {9, false}, {9, true}, {0, false}};
+        for (const auto& [column, open] : steps) {
+            entry.Key(Qt::Key_Return);
+            QCOMPARE(entry.Grid()->SelectedColumn(), column);
+            QCOMPARE(editing(), open);
+        }
+        QVERIFY(prompter.shown.empty());
+    }
+
+    // Cancelling the edit of a row that duplicates another pending row
+    // deletes it.
+    void cancelDeletesADuplicate() {
+        Folder f({PendingRow(1), With(PendingRow(2), {{"F6", "1000000001"}})});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok, Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.TypeCell(3, U("Петър"));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        entry.window->DBNavigator1->ButtonOf(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.MessageTexts(),
+                 (QStringList{kDuplicate, U("Новият дублиран РВМ беше изтрит ...  ")}));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(RecordsInFile(f.folder), 1u);
+        QCOMPARE(Column(f.folder, "F8"), Strings{"Иван"});
+    }
+
     void deletingPacksTheFile() {
         Folder f({PendingRow(1), PendingRow(2)});
         ScriptedPrompter prompter;

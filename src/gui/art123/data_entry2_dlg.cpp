@@ -1,5 +1,6 @@
 #include "gui/art123/data_entry2_dlg.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -221,6 +222,18 @@ void TDataEntry2Dlg::BuildControls() {
     // The grid's cell editors are made as they are needed; the window sees
     // their keys too.
     DBGrid1->viewport()->installEventFilter(this);
+    // An editor takes its own Enter (and closes with its text handed over)
+    // before the window sees the key; the toggle still counts it.
+    connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+                if (enterMoves_) {
+                    enterMoves_ = false;
+                    MoveToNextColumn();
+                } else {
+                    enterMoves_ = true;
+                }
+            });
 }
 
 void TDataEntry2Dlg::BuildMenu() {
@@ -559,10 +572,7 @@ bool TDataEntry2Dlg::GridKey(QKeyEvent* key) {
     }
     if (enterMoves_) {
         enterMoves_ = false;
-        const int next = column + 1 < int(DBGrid1->Columns().size()) ? column + 1 : 0;
-        // Moving on finishes the cell being edited.
-        DBGrid1->SetSelectedColumn(next);
-        DBGrid1->setFocus();
+        MoveToNextColumn();
         return true;
     }
     enterMoves_ = true;
@@ -570,6 +580,13 @@ bool TDataEntry2Dlg::GridKey(QKeyEvent* key) {
     const QModelIndex current = DBGrid1->currentIndex();
     if (current.isValid()) DBGrid1->edit(current);
     return true;
+}
+
+void TDataEntry2Dlg::MoveToNextColumn() {
+    const int column = DBGrid1->SelectedColumn();
+    // Moving on finishes the cell being edited.
+    DBGrid1->SetSelectedColumn(column + 1 < int(DBGrid1->Columns().size()) ? column + 1 : 0);
+    DBGrid1->setFocus();
 }
 
 void TDataEntry2Dlg::Search() {

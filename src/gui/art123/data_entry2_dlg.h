@@ -128,7 +128,9 @@ private:
     void PickDate(bool changeDate);
     void PickBasis();
     void PickSettlement();
+    // Enter and the identifier kind's keys in the grid; true when consumed.
     bool GridKey(QKeyEvent* key);
+    void MoveToNextColumn();
     // Hands the text of an open cell editor to the row.
     void CommitCell();
     void Search();
