@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QToolButton>
 
 #include "core/art123/art123_file.h"
@@ -671,6 +672,11 @@ private slots:
         QCOMPARE(Column(f.folder, "ErrLine")[3], std::string("00001"));
         QCOMPARE(Column(f.folder, "ErrLine")[4], std::string("00002"));
         QCOMPARE(Column(f.folder, "Filename")[4], name.toStdString());
+        QCOMPARE(QProcess::execute(QStringLiteral("xmllint"),
+                                   {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                    f.folder.Data(QStringLiteral("rvm_123_employer.xsd")),
+                                    f.folder.Data(name)}),
+                 0);
         // Every row is shown now, the sent ones too.
         QVERIFY(!entry.window->CheckBox1->isChecked());
         QCOMPARE(entry.window->DBGrid1->model()->rowCount(), 5);
@@ -680,6 +686,24 @@ private slots:
         QTest::newRow("chooser cancelled") << QString();
         QTest::newRow("another folder") << QStringLiteral("elsewhere");
         QTest::newRow("the data folder") << QStringLiteral("data");
+    }
+
+    // A pending row between sent ones goes into the file too, though the
+    // question counts only the rows after the last sent one.
+    void pendingRowAmongSentRowsIsWritten() {
+        Folder f({SentRow(1), PendingRow(2), SentRow(3), PendingRow(4), PendingRow(5)});
+        rvm::SetFileCounter(f.folder.folders, 7);
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes};
+        prompter.folders = {QString::fromStdString(f.folder.folders.DataDirNoSlash())};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+        QVERIFY(prompter.MessageTexts().value(0).contains(U("с 2 РВМ !")));
+        QCOMPARE(Column(f.folder, "IntID"), (Strings{"00007", "00008", "00007", "00008", "00008"}));
+        QCOMPARE(Column(f.folder, "ErrLine"), (Strings{"00001", "00001", "00003", "00002", "00003"}));
+        QCOMPARE(Bytes(f.folder.Data(QStringLiteral("RVM123_1234567890-00008.xml"))).count("<rowenum>"),
+                 3);
     }
 
     void exportChangesNothingWhenRefused() {
