@@ -261,9 +261,10 @@ private slots:
         QVERIFY(prompter.shown.empty());
     }
 
-    // "11" is one of the bases the validator reads by its first digit.
+    // "11" is one of the bases the validator reads by its first digit; the
+    // store also names the settlement by its code and numbers the row.
     void basisElevenIsStored() {
-        Folder f({PendingRow(1)});
+        Folder f({PendingRow(9), With(PendingRow(1), {{"F14A", ""}, {"ErrLine", ""}})});
         ScriptedPrompter prompter;
         Entry entry;
         entry.Show();
@@ -272,8 +273,10 @@ private slots:
                  U("Фактическа промяна на работодателя или органа по назначаване"));
         entry.Key(Qt::Key_F2);
         QCOMPARE(entry.State(), DataSetState::Browse);
-        QCOMPARE(Column(f.folder, "F3"), Strings{"11"});
-        QCOMPARE(Column(f.folder, "ErrLine"), Strings{"00001"});
+        QCOMPARE(Column(f.folder, "F3"), (Strings{"5", "11"}));
+        QCOMPARE(Column(f.folder, "ErrLine"), (Strings{"00009", "00002"}));
+        QCOMPARE(Column(f.folder, "F14A")[1],
+                 std::string("гр.София,общ.Столична,обл.София (столица)"));
         QVERIFY(prompter.shown.empty());
     }
 
@@ -507,7 +510,7 @@ private slots:
 
     // The identifier kind's column takes "0" and "2" only.
     void personKindColumnTakesTwoKeys() {
-        Folder f({PendingRow(1)});
+        Folder f({With(PendingRow(1), {{"F7", "0"}})});
         ScriptedPrompter prompter;
         Entry entry;
         entry.Show();
@@ -515,10 +518,13 @@ private slots:
         entry.Grid()->SetSelectedColumn(1);
         TypeText(entry.Grid(), QStringLiteral("1"));
         QCOMPARE(entry.State(), DataSetState::Browse);
-        TypeText(entry.Grid(), QStringLiteral("0"));
-        QCOMPARE(entry.State(), DataSetState::Edit);
         QCOMPARE(entry.Field("F7"), QStringLiteral("0"));
-        QCOMPARE(entry.Grid()->model()->index(0, 2).data().toString(), U("ЕГН"));
+        TypeText(entry.Grid(), QStringLiteral("2"));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.Field("F7"), QStringLiteral("2"));
+        QCOMPARE(entry.Grid()->model()->index(0, 2).data().toString(), U("ЛНЧ"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(Column(f.folder, "F7"), Strings{"2"});
     }
 
     // Enter in the grid opens the cell, and the next Enter hands it over and
