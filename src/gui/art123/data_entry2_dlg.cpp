@@ -1,10 +1,14 @@
 #include "gui/art123/data_entry2_dlg.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDate>
 #include <QHeaderView>
@@ -297,11 +301,8 @@ void TDataEntry2Dlg::WireDataSet() {
         const QDate today = QDate::currentDate();
         return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
     });
-    for (DbComboBox* list : {DBComboBox3, DBComboBox1, DBComboBox2}) {
+    for (DbComboBox* list : {DBComboBox3, DBComboBox1, DBComboBox2})
         connect(list, &DbComboBox::changed, this, [this] { ShowMeanings(); });
-        // An exported row's lists do not open: the edit they start is refused.
-        connect(list, &QComboBox::currentIndexChanged, this, [this] { ShowMeanings(); });
-    }
     connect(PopupCalBtn1, &QToolButton::clicked, this, [this] { PickDate(true); });
     connect(PopupCalBtn2, &QToolButton::clicked, this, [this] { PickDate(false); });
     connect(BitBtn1, &QToolButton::clicked, this, [this] { PickBasis(); });
@@ -342,9 +343,7 @@ void TDataEntry2Dlg::FormActivate() {
     Guarded(this, [&] {
         // The batch goes on from the table's last row, also when the view
         // shows none of the sent rows.
-        const Art123HeaderValues header = HeaderOfLastRow(folders);
-        headerF1_ = header.f1, headerF2_ = header.f2, headerF3_ = header.f3;
-        headerF4_ = header.f4, headerF5_ = header.f5, headerF13_ = header.f13;
+        header_ = HeaderOfLastRow(folders);
         data_.Last();
         if (!data_.IsEmpty()) {
             DBGrid1->setFocus();
@@ -454,22 +453,21 @@ void TDataEntry2Dlg::Zoom(bool larger) {
 
 void TDataEntry2Dlg::HeaderExit(QWidget* control) {
     if (!data_.Active() || Exported()) return;
-    Art123HeaderField field;
-    QString text;
-    if (control == DBComboBox3) field = Art123HeaderField::F1, text = DBComboBox3->currentText();
-    else if (control == DBComboBox1) field = Art123HeaderField::F2, text = DBComboBox1->currentText();
-    else if (control == DBComboBox2) field = Art123HeaderField::F3, text = DBComboBox2->currentText();
-    else if (control == DBEdit1) field = Art123HeaderField::F4, text = DBEdit1->text();
-    else if (control == DBEdit3) field = Art123HeaderField::F13, text = DBEdit3->text();
-    else return;
-    Art123HeaderValues header{headerF1_, headerF2_, headerF3_, headerF4_, headerF5_, headerF13_};
-    Cp1251& remembered = HeaderValue(header, field);
+    const std::pair<QWidget*, Art123HeaderField> controls[] = {
+        {DBComboBox3, Art123HeaderField::F1}, {DBComboBox1, Art123HeaderField::F2},
+        {DBComboBox2, Art123HeaderField::F3}, {DBEdit1, Art123HeaderField::F4},
+        {DBEdit3, Art123HeaderField::F13}};
+    const auto at = std::find_if(std::begin(controls), std::end(controls),
+                                 [&](const auto& entry) { return entry.first == control; });
+    if (at == std::end(controls)) return;
+    const QString text = at->first == DBEdit1   ? DBEdit1->text()
+                         : at->first == DBEdit3 ? DBEdit3->text()
+                                                : static_cast<QComboBox*>(control)->currentText();
     const Cp1251 value = ToCp1251(text);
+    Cp1251& remembered = HeaderValue(header_, at->second);
     if (value == remembered) return;
     remembered = value;
-    headerF1_ = header.f1, headerF2_ = header.f2, headerF3_ = header.f3;
-    headerF4_ = header.f4, headerF13_ = header.f13;
-    SpreadHeader(field, value);
+    SpreadHeader(at->second, value);
 }
 
 void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value) {
@@ -695,17 +693,12 @@ void TDataEntry2Dlg::BeforeInsert() {
     data_.Last();
     bool lastExported = false;
     if (!data_.IsEmpty()) lastExported = data_.GetFieldRaw(control::Exported) == "1";
-    Art123HeaderValues header{headerF1_, headerF2_, headerF3_, headerF4_, headerF5_, headerF13_};
-    StartBatchIfExported(header, lastExported);
-    headerF1_ = header.f1, headerF2_ = header.f2, headerF3_ = header.f3;
-    headerF5_ = header.f5;
+    StartBatchIfExported(header_, lastExported);
     hadRows_ = !data_.IsEmpty();
 }
 
 void TDataEntry2Dlg::OnNewRecord() {
-    const Art123HeaderValues header{headerF1_, headerF2_, headerF3_,
-                                    headerF4_, headerF5_, headerF13_};
-    for (const auto& [column, value] : NewRowValues(header, activeId_, hadRows_))
+    for (const auto& [column, value] : NewRowValues(header_, activeId_, hadRows_))
         data_.PutFieldString(column, value);
 }
 

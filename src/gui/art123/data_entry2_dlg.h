@@ -167,7 +167,7 @@ private:
     std::unique_ptr<ClassifierDb> classifiers_;
     QString criterion_;
     // The batch's header values: what new rows and the export copy in.
-    Cp1251 headerF1_, headerF2_, headerF3_, headerF4_, headerF5_, headerF13_;
+    Art123HeaderValues header_;
     Cp1251 activeId_;
     bool checksOn_ = true;  // the save check is attached
     bool hadRows_ = false;  // the table had rows when the new one was begun

@@ -45,7 +45,7 @@ void TDataEntry2Dlg::OKBtnClick() {
         return;
     }
     const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
-    const Art123Header header{headerF1_, headerF2_, headerF3_, headerF4_, headerF13_};
+    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     WrittenFile file;
     const bool written = Guarded(this, [&] {
         file = ExportArt123(folders, header, ToCp1251(LabelF5->text()));
