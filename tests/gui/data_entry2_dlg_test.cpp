@@ -439,10 +439,13 @@ private slots:
 
     // Esc on the new row of an empty table: the row is given up, and the
     // window asks before it closes.
+    // Kept, the row stays being inserted, and the close question still
+    // follows, the focus being outside the grid.
     void escOnAnEmptyNewRow() {
+        QFETCH(bool, giveUp);
         Folder f;
         ScriptedPrompter prompter;
-        prompter.answers = {Answer::Yes, Answer::Yes};
+        prompter.answers = {giveUp ? Answer::Yes : Answer::No, giveUp ? Answer::Yes : Answer::No};
         Entry entry;
         entry.Show();
         QCOMPARE(entry.State(), DataSetState::Insert);
@@ -452,8 +455,14 @@ private slots:
         QCOMPARE(prompter.Messages()[0].caption, U("Внимание !"));
         QCOMPARE(prompter.Messages()[1].caption,
                  U("РВМ за промяна на работодател по чл.123 от КТ"));
-        QVERIFY(!entry.window->isVisible());
+        QCOMPARE(entry.window->isVisible(), !giveUp);
+        if (!giveUp) QCOMPARE(entry.State(), DataSetState::Insert);
         QCOMPARE(RecordsInFile(f.folder), 0u);
+    }
+    void escOnAnEmptyNewRow_data() {
+        QTest::addColumn<bool>("giveUp");
+        QTest::newRow("given up and left") << true;
+        QTest::newRow("kept, and staying") << false;
     }
 
     // A sent row takes no change: its header lists do not open, its cells
