@@ -79,6 +79,7 @@ int CheckCommand(const Args& args) {
         return 1;
     case FileCheckOutcome::Unreadable:
     case FileCheckOutcome::NoSchema:
+    case FileCheckOutcome::Cancelled:
         break;
     }
     return 2;

@@ -1,6 +1,10 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -135,6 +139,79 @@ private slots:
         QCOMPARE(check.count, QString::fromUtf8("неопределен"));
         QCOMPARE(check.verdict, QString::fromUtf8("Некоректен формат съгласно утвърдена XSD схема."));
         QVERIFY(check.verdictStyle.contains(QStringLiteral("red")));
+    }
+
+    // A file of some megabytes: the bar takes values on the way and ends
+    // full, and the result is the one a small file of the same rows gives.
+    void progressMovesOnABigFile() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        QString rows;
+        for (int i = 0; i < 8000; ++i) rows += Row("7501020018");
+        rows += Row("7501020018", false);
+        const QString path = WriteFile(folder, rows);
+        QVERIFY(QFileInfo(path).size() > 4 * 1024 * 1024);
+
+        TDataTypeDlg chooser;
+        TImportDlg dialog(&chooser);
+        QList<int> values;
+        connect(dialog.ProgressBar1, &QProgressBar::valueChanged, this,
+                [&](int value) { values << value; });
+        prompter.files = {path};
+        Check check;
+        int shownAtEnd = 0;
+        OnceVisible(&dialog, [&] {
+            dialog.BitBtn1->click();
+            shownAtEnd = dialog.ProgressBar1->value();
+            check = {dialog.Messages(), dialog.RichEdit1->toPlainText(), dialog.Label2->text(),
+                     dialog.Label8->text(), dialog.Label8->styleSheet(),
+                     dialog.BitBtn1->isEnabled()};
+            dialog.OKBtn->click();
+        });
+        dialog.exec();
+        QCOMPARE(shownAtEnd, 100);
+        QVERIFY2(std::any_of(values.begin(), values.end(), [](int v) { return v > 0 && v < 100; }),
+                 qPrintable(QStringLiteral("values: %1").arg(values.size())));
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QCOMPARE(check.count, QStringLiteral("8001"));
+        QCOMPARE(check.messages.size(), 2);
+        QVERIFY2(check.messages[0].startsWith(QString::fromUtf8("РВМ 8001 за ЕГН 7501020018: ")),
+                 qPrintable(check.messages[0]));
+        QCOMPARE(check.verdict, QString::fromUtf8("Файлът съдържа некоректно попълнени данни"));
+    }
+
+    // The window takes its events while a file is checked: closing it then
+    // stops the check and leaves it closed.
+    void closingWhileChecking() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        QString rows;
+        for (int i = 0; i < 8000; ++i) rows += Row("7501020018");
+        const QString path = WriteFile(folder, rows);
+
+        TDataTypeDlg chooser;
+        TImportDlg dialog(&chooser);
+        bool closedMidway = false;
+        connect(dialog.ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+            if (closedMidway || value <= 0 || value >= 50) return;
+            closedMidway = true;
+            // Posted, as a click arrives, so that the check's own event
+            // processing delivers it.
+            QMetaObject::invokeMethod(dialog.OKBtn, &QPushButton::click, Qt::QueuedConnection);
+        });
+        prompter.files = {path};
+        QStringList messages;
+        OnceVisible(&dialog, [&] {
+            dialog.BitBtn1->click();
+            messages = dialog.Messages();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(closedMidway);
+        QCOMPARE(messages, (QStringList{QString::fromUtf8("Проверката е прекъсната."),
+                                        QString::fromUtf8("  Край на проверката !")}));
+        QVERIFY(prompter.Messages().empty());
     }
 
     // Enter moves on as Tab does and presses no button; Esc closes.

@@ -2,6 +2,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -18,8 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads the whole file; false with a reason (UTF-8) when it cannot.
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes,
+// A schema is a few kilobytes; one of megabytes is not ours.
+constexpr std::uintmax_t kMaxSchemaBytes = 16u * 1024 * 1024;
+
+// Whether the file can be checked: false with a reason (UTF-8) when it is
+// missing, not a file or too large; `size` is its size.
+bool CheckableFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t& size,
                    std::string& reason) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
@@ -31,7 +36,7 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
         reason = "Файлът " + path + " не може да бъде прочетен: не е обикновен файл.";
         return false;
     }
-    const std::uintmax_t size = fs::file_size(path, ec);
+    size = fs::file_size(path, ec);
     if (ec) {
         reason = "Файлът " + path + " не може да бъде прочетен: " + ec.message() + ".";
         return false;
@@ -41,6 +46,14 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
                  " байта (допустими са до " + std::to_string(maxBytes) + ").";
         return false;
     }
+    return true;
+}
+
+// Reads the whole file; false with a reason (UTF-8) when it cannot.
+bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes,
+                   std::string& reason) {
+    std::uintmax_t size = 0;
+    if (!CheckableFile(path, maxBytes, size, reason)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         reason = "Файлът " + path + " не може да бъде прочетен: няма достъп.";
@@ -134,13 +147,14 @@ std::string_view FileCheckKindTitle(NotificationKind kind) {
 FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind kind,
                                       const std::string& schemaPath, CodeLookups& lookups,
                                       const FileCheckOptions& options) {
-    std::string bytes, reason;
-    if (!ReadWholeFile(path, options.maxFileBytes, bytes, reason))
+    std::string reason;
+    std::uintmax_t fileBytes = 0;
+    if (!CheckableFile(path, options.maxFileBytes, fileBytes, reason))
         return NotChecked(FileCheckOutcome::Unreadable, reason);
 
     // The schema is ours, but a damaged installation must not pass every file.
     std::string schemaBytes;
-    if (!ReadWholeFile(schemaPath, kMaxCheckedFileBytes, schemaBytes, reason))
+    if (!ReadWholeFile(schemaPath, kMaxSchemaBytes, schemaBytes, reason))
         return NotChecked(FileCheckOutcome::NoSchema,
                           "Липсва или не може да се прочете файлът на XSD схемата " + schemaPath +
                               "; записите не са проверени.");
@@ -151,30 +165,54 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
                           "Файлът на XSD схемата " + schemaPath + " е повреден (" +
                               SchemaErrorLine(problem) + "); записите не са проверени.");
 
+    const NotificationFormat& format = FormatOf(kind);
+    RememberingLookups remembering(lookups);
     FileCheckResult result;
-    xml::DocPtr doc = xml::ParseUntrusted(bytes, problem, options.maxDepth);
-    bytes = std::string();
-    if (!doc || !schema->Validate(doc.get(), problem)) {
+    bool faulty = false;
+    std::string codes;
+    // Records are validated as they are read; their entries count only when
+    // the whole document passes the schema. A classifier failure is held
+    // until then too, since a document that fails the schema never reaches
+    // the classifiers.
+    std::exception_ptr failure;
+    std::size_t number = 0;
+    NotificationStream records(format, [&](const RecordValues& values) {
+        ++number;
+        if (failure) return;
+        try {
+            if (ValidateRecord(kind, values, remembering, {.checkingFile = true}, codes)) return;
+            faulty = true;
+            result.entries.push_back(FileCheckLines(
+                int(number), values[std::size_t(format.personalNumberIndex)], codes));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    xml::StreamOptions stream;
+    stream.maxDepth = options.maxDepth;
+    if (options.progress)
+        stream.progress = [&](std::uint64_t bytesRead) {
+            return options.progress(bytesRead, fileBytes);
+        };
+    const xml::StreamOutcome outcome =
+        xml::ValidateUntrustedFile(path, *schema, records, problem, stream);
+    if (outcome == xml::StreamOutcome::Cancelled)
+        return NotChecked(FileCheckOutcome::Cancelled, std::string(kLineCancelled));
+    if (outcome == xml::StreamOutcome::Unreadable)
+        return NotChecked(FileCheckOutcome::Unreadable,
+                          "Файлът " + path + " не може да бъде прочетен: грешка при четене.");
+    if (outcome != xml::StreamOutcome::Valid) {
+        result = FileCheckResult();
         result.outcome = FileCheckOutcome::SchemaError;
         result.entries = {SchemaErrorLine(problem), std::string(kLineEnd)};
         result.verdict = kVerdictSchemaError;
         result.verdictIsError = true;
+        if (options.progress) options.progress(fileBytes, fileBytes);
         return result;
     }
+    if (failure) std::rethrow_exception(failure);
 
-    const NotificationFormat& format = FormatOf(kind);
-    RememberingLookups remembering(lookups);
-    NotificationReader reader(format, doc.get());
-    bool faulty = false;
-    std::string codes;
-    for (std::size_t i = 0; i < reader.Count(); ++i) {
-        const RecordValues values = reader.Values(i);
-        if (ValidateRecord(kind, values, remembering, {.checkingFile = true}, codes)) continue;
-        faulty = true;
-        result.entries.push_back(
-            FileCheckLines(int(i + 1), values[std::size_t(format.personalNumberIndex)], codes));
-    }
-    result.recordCount = reader.Count();
+    result.recordCount = records.Count();
     if (faulty) {
         result.outcome = FileCheckOutcome::FaultyRecords;
         result.verdict = kVerdictFaulty;
@@ -185,6 +223,7 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
         result.entries.emplace_back(kLineCorrect);
     }
     result.entries.emplace_back(kLineEnd);
+    if (options.progress) options.progress(fileBytes, fileBytes);
     return result;
 }
 

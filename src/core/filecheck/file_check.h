@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,13 @@ inline constexpr std::string_view kVerdictCorrect = "Коректен форма
 inline constexpr std::string_view kVerdictNotChecked = "Проверката не е извършена";
 inline constexpr std::string_view kLineCorrect = "Файлът е с коректен формат.";
 inline constexpr std::string_view kLineEnd = "  Край на проверката !";
+inline constexpr std::string_view kLineCancelled = "Проверката е прекъсната.";
 
 // Files from payroll software hold a few thousand notifications, a few
-// megabytes; a file a hundred times larger is not a notification file.
-inline constexpr std::uintmax_t kMaxCheckedFileBytes = 100u * 1024 * 1024;
+// megabytes. The check reads a file piece by piece in the same memory
+// whatever its size; the bound only keeps a mistaken choice (a disk image, a
+// backup) from keeping the user waiting.
+inline constexpr std::uintmax_t kMaxCheckedFileBytes = 2048ull * 1024 * 1024;
 
 enum class FileCheckOutcome {
     Correct,        // every notification passed
@@ -38,6 +42,7 @@ enum class FileCheckOutcome {
     SchemaError,    // not well-formed or not of the schema; no record examined
     Unreadable,     // the file could not be read (missing, not a file, too large)
     NoSchema,       // the schema file is missing or broken; no record examined
+    Cancelled,      // stopped by the caller before the end
 };
 
 struct FileCheckResult {
@@ -56,6 +61,10 @@ struct FileCheckResult {
 struct FileCheckOptions {
     std::uintmax_t maxFileBytes = kMaxCheckedFileBytes;
     int maxDepth = xml::kMaxElementDepth;
+    // Told the bytes of the file read so far and its size, often while the
+    // check runs and once at the end with both equal; false stops the check
+    // (outcome Cancelled).
+    std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 const NotificationFormat& FormatOf(NotificationKind kind);

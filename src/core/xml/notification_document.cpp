@@ -308,6 +308,73 @@ RecordValues NotificationReader::Values(std::size_t index) const {
     return values;
 }
 
+namespace {
+
+// The value of a rowenum child as the validator takes it.
+Cp1251 FieldValue(XmlValueForm form, const std::string& text) {
+    switch (form) {
+    case XmlValueForm::Text:
+    case XmlValueForm::Name:
+    case XmlValueForm::Period:
+        return FromXml(text);
+    case XmlValueForm::Integer:
+        return IntegerValue(text);
+    case XmlValueForm::Date:
+        return TableDate(FromXml(text));
+    case XmlValueForm::Amount:
+        return AmountValue(text);
+    }
+    return {};
+}
+
+}  // namespace
+
+NotificationStream::NotificationStream(const NotificationFormat& format,
+                                       std::function<void(const RecordValues&)> record)
+    : format_(&format), record_(std::move(record)), header_(std::size_t(format.valueCount)) {
+    for (std::size_t i = 0; i < format.fields.size(); ++i)
+        fieldByElement_.emplace(format.fields[i].element, int(i));
+    for (const auto& h : format.header) headerByElement_.emplace(h.element, h.valueIndex);
+}
+
+// Depth 1 is the root, 2 its header children and `contract`, 3 the
+// `rowenum`s, 4 their children; only text directly inside a value element
+// counts, as a node's text does.
+void NotificationStream::StartElement(std::string_view name, int depth) {
+    if (depth == 2) {
+        inContract_ = name == "contract";
+        auto it = headerByElement_.find(name);
+        header_at_ = it == headerByElement_.end() ? -1 : it->second;
+    } else if (depth == 3 && inContract_ && name == "rowenum") {
+        inRow_ = true;
+        values_ = header_;
+    } else if (depth == 4 && inRow_) {
+        auto it = fieldByElement_.find(name);
+        field_ = it == fieldByElement_.end() ? -1 : it->second;
+    }
+    if (depth == 2 || depth == 4) text_.clear();
+}
+
+void NotificationStream::Text(std::string_view utf8, int depth) {
+    if ((depth == 4 && field_ >= 0) || (depth == 2 && header_at_ >= 0)) text_.append(utf8);
+}
+
+void NotificationStream::EndElement(std::string_view, int depth) {
+    if (depth == 2) {
+        if (header_at_ >= 0) header_[std::size_t(header_at_)] = FromXml(text_);
+        header_at_ = -1;
+        inContract_ = false;
+    } else if (depth == 3 && inRow_) {
+        inRow_ = false;
+        ++count_;
+        record_(values_);
+    } else if (depth == 4 && field_ >= 0) {
+        const XmlField& f = format_->fields[std::size_t(field_)];
+        values_[std::size_t(f.valueIndex)] = FieldValue(f.form, text_);
+        field_ = -1;
+    }
+}
+
 std::vector<RecordValues> ReadNotificationFile(const NotificationFormat& format,
                                                const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,6 +10,7 @@
 
 #include "core/text/cp1251.h"
 #include "core/validation/record_validator.h"
+#include "core/xml/safe_xml.h"
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -122,6 +123,37 @@ private:
     RecordValues header_;
     std::vector<const _xmlNode*> rows_;
     std::map<std::string, int, std::less<>> fieldByElement_;
+};
+
+// Builds the notifications of a document of the format from the elements
+// of a streamed parse, in the same way as NotificationReader: the header
+// values, then for every `rowenum` its RecordValues, handed over when its
+// end tag is read.
+class NotificationStream : public xml::XmlEvents {
+public:
+    // `record` is told each notification's values; it must not throw.
+    NotificationStream(const NotificationFormat& format,
+                       std::function<void(const RecordValues&)> record);
+
+    void StartElement(std::string_view localName, int depth) override;
+    void EndElement(std::string_view localName, int depth) override;
+    void Text(std::string_view utf8, int depth) override;
+
+    std::size_t Count() const { return count_; }
+
+private:
+    const NotificationFormat* format_;
+    std::function<void(const RecordValues&)> record_;
+    RecordValues header_;
+    RecordValues values_;
+    std::map<std::string, int, std::less<>> fieldByElement_;
+    std::map<std::string, int, std::less<>> headerByElement_;
+    bool inContract_ = false;
+    bool inRow_ = false;
+    int field_ = -1;   // the rowenum child being read, or -1
+    int header_at_ = -1;  // the header element being read, or -1
+    std::string text_;
+    std::size_t count_ = 0;
 };
 
 // Reads a whole file without schema validation, safely; throws rvm::Error

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 #include <mutex>
 
 namespace rvm::xml {
@@ -91,127 +95,148 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
     current->endElement(ctx, localname, prefix, uri);
 }
 
-// The code units of a document as libxml2 would take them before decoding:
-// bytes, or 16- or 32-bit units when its first bytes say UTF-16 or UCS-4.
-// Only ASCII markup characters matter to the attribute count, and those are
-// the same units in every encoding libxml2 detects by itself.
-struct CodeUnits {
-    const unsigned char* data;
-    std::size_t size;  // in units
-    int width = 1;
-    bool bigEndian = false;
+// Finds the first element that carries more than a bound of attributes, fed
+// the document piece by piece before libxml2 sees it. Comments, CDATA
+// sections, processing instructions and declarations are skipped whole,
+// quoted values are skipped inside tags, and every '=' outside quotes in a
+// start tag is an attribute (namespace declarations included, which libxml2
+// compares pairwise too). Whatever does not follow the grammar libxml2
+// refuses anyway; counting on through it errs only towards a refusal.
+class AttributeCounter {
+public:
+    explicit AttributeCounter(int bound) : bound_(bound) {}
 
-    explicit CodeUnits(std::string_view bytes)
-        : data(reinterpret_cast<const unsigned char*>(bytes.data())), size(bytes.size()) {
-        auto starts = [&](std::string_view prefix) {
-            return bytes.substr(0, prefix.size()) == prefix;
-        };
-        using namespace std::string_view_literals;
-        if (starts("\0\0\0<"sv) || starts("\0\0\xFE\xFF"sv)) {
-            width = 4, bigEndian = true;
-        } else if (starts("<\0\0\0"sv) || starts("\xFF\xFE\0\0"sv)) {
-            width = 4;
-        } else if (starts("\xFE\xFF"sv) || starts("\0<\0?"sv)) {
-            width = 2, bigEndian = true;
-        } else if (starts("\xFF\xFE"sv) || starts("<\0?\0"sv)) {
-            width = 2;
+    // The line of the crowded element once one is found, else 0.
+    int Unit(std::uint32_t c) {
+        if (found_) return found_;
+        if (state_ == State::Open) {
+            pending_[pendingSize_++] = c;
+            Decide();
+            return found_;
         }
-        size = bytes.size() / std::size_t(width);
+        Process(c);
+        return found_;
     }
 
-    std::uint32_t operator[](std::size_t i) const {
-        const unsigned char* p = data + i * std::size_t(width);
-        std::uint32_t v = 0;
-        for (int k = 0; k < width; ++k)
-            v |= std::uint32_t(p[bigEndian ? width - 1 - k : k]) << (8 * k);
-        return v;
-    }
-};
+private:
+    enum class State { Text, Open, Skip, Declaration, Tag, TagQuote };
+    static constexpr std::string_view kComment = "!--";
+    static constexpr std::string_view kCdata = "![CDATA[";
 
-// The line of the first element that carries more than `bound` attributes,
-// or 0. One pass over the units: comments, CDATA sections, processing
-// instructions and declarations are skipped whole, quoted values are skipped
-// inside tags, and every '=' outside quotes in a start tag is an attribute
-// (namespace declarations included, which libxml2 compares pairwise too).
-// Whatever does not follow the grammar libxml2 refuses anyway; counting on
-// through it errs only towards a refusal.
-template <typename Units>
-int CrowdedElementLine(const Units& u, int bound) {
-    const std::size_t n = u.size;
-    std::size_t i = 0;
-    int line = 1;
-    auto step = [&] {
-        const std::uint32_t c = u[i++];
-        if (c == '\n' || (c == '\r' && (i >= n || u[i] != '\n'))) ++line;
-        return c;
-    };
-    auto at = [&](std::string_view text) {
-        if (n - i < text.size()) return false;
-        for (std::size_t k = 0; k < text.size(); ++k)
-            if (u[i + k] != std::uint32_t(static_cast<unsigned char>(text[k]))) return false;
+    static bool PrefixOf(const std::uint32_t* units, std::size_t n, std::string_view text) {
+        if (n > text.size()) return false;
+        for (std::size_t k = 0; k < n; ++k)
+            if (units[k] != std::uint32_t(static_cast<unsigned char>(text[k]))) return false;
         return true;
-    };
-    auto skipPast = [&](std::string_view end) {
-        while (i < n && !at(end)) step();
-        i = std::min(n, i + end.size());
-    };
-    while (i < n) {
-        if (step() != '<') continue;
-        if (at("!--")) {
-            i += 3;
-            skipPast("-->");
-        } else if (at("![CDATA[")) {
-            skipPast("]]>");
-        } else if (at("?")) {
-            skipPast("?>");
-        } else if (at("!") || at("/")) {
-            // Declarations stop the parse (no DOCTYPE is taken); end tags
-            // carry nothing.
-            std::uint32_t quote = 0;
-            while (i < n) {
-                const std::uint32_t c = step();
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-        } else {
-            const int startLine = line;
-            int attributes = 0;
-            while (i < n) {
-                const std::uint32_t c = u[i];
-                if (c == '<') break;  // not a tag after all; libxml2 stops here
-                step();
-                if (c == '>') break;
-                if (c == '=' && ++attributes > bound) return startLine;
-                if (c == '"' || c == '\'') {
-                    while (i < n && step() != c) {
-                    }
-                }
+    }
+
+    void CountLine(std::uint32_t c) {
+        if (c == '\r' || (c == '\n' && previous_ != '\r')) ++line_;
+        previous_ = c;
+    }
+
+    // After '<': waits until the units tell a comment, a CDATA section, a
+    // processing instruction, a declaration or end tag, or a start tag.
+    void Decide() {
+        const std::size_t n = pendingSize_;
+        const bool comment = PrefixOf(pending_, n, kComment);
+        const bool cdata = PrefixOf(pending_, n, kCdata);
+        if (comment && n == kComment.size()) return Enter(State::Skip, "-->");
+        if (cdata && n == kCdata.size()) return Enter(State::Skip, "]]>");
+        if (comment || cdata) return;
+        const std::uint32_t first = pending_[0];
+        if (first == '?') return Enter(State::Skip, "?>");
+        if (first == '!' || first == '/') return Enter(State::Declaration, {});
+        tagLine_ = line_;
+        attributes_ = 0;
+        Enter(State::Tag, {});
+    }
+
+    // Enters `state` and hands it the units seen since '<' (all but those of
+    // a comment or CDATA opening, which hold no markup).
+    void Enter(State state, std::string_view end) {
+        std::uint32_t units[8];
+        std::size_t n = pendingSize_;
+        std::copy(pending_, pending_ + n, units);
+        pendingSize_ = 0;
+        state_ = state;
+        end_ = end;
+        window_[0] = window_[1] = window_[2] = 0;
+        const bool opening = end == "-->" || end == "]]>";
+        for (std::size_t k = 0; k < n && !found_; ++k) {
+            if (opening) {
+                CountLine(units[k]);
+                if (end == "]]>") Push(units[k]);
+            } else {
+                Unit(units[k]);
             }
         }
     }
-    return 0;
-}
 
-// Converts with iconv, as libxml2 does for encodings it does not know
-// itself; what cannot be converted ends the text, as it ends the parse.
-std::string ConvertToUtf8(std::string_view bytes, const std::string& encoding) {
-    iconv_t cd = iconv_open("UTF-8", encoding.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t outLeft = out.size();
-    ::iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
+    void Push(std::uint32_t c) {
+        window_[0] = window_[1];
+        window_[1] = window_[2];
+        window_[2] = c;
+        const std::size_t n = end_.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (window_[3 - n + k] != std::uint32_t(static_cast<unsigned char>(end_[k]))) return;
+        state_ = State::Text;
+    }
+
+    void Process(std::uint32_t c) {
+        if (state_ == State::Tag && c == '<') state_ = State::Text;  // not a tag after all
+        CountLine(c);
+        switch (state_) {
+        case State::Text:
+            if (c == '<') {
+                state_ = State::Open;
+                pendingSize_ = 0;
+            }
+            break;
+        case State::Open:
+            break;
+        case State::Skip:
+            Push(c);
+            break;
+        case State::Declaration:
+            if (quote_) {
+                if (c == quote_) quote_ = 0;
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '>') {
+                state_ = State::Text;
+            }
+            break;
+        case State::Tag:
+            if (c == '>') state_ = State::Text;
+            if (c == '=' && ++attributes_ > bound_) found_ = tagLine_;
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+                state_ = State::TagQuote;
+            }
+            break;
+        case State::TagQuote:
+            if (c == quote_) {
+                quote_ = 0;
+                state_ = State::Tag;
+            }
+            break;
+        }
+    }
+
+    int bound_;
+    State state_ = State::Text;
+    int line_ = 1;
+    std::uint32_t previous_ = 0;
+    std::uint32_t pending_[8] = {};
+    std::size_t pendingSize_ = 0;
+    std::string_view end_;
+    std::uint32_t window_[3] = {};
+    std::uint32_t quote_ = 0;
+    int tagLine_ = 0;
+    int attributes_ = 0;
+    int found_ = 0;
+};
 
 // The encoding the XML declaration names, read as ASCII; empty without one.
 std::string DeclaredEncoding(std::string_view bytes) {
@@ -239,37 +264,126 @@ bool AsciiCompatible(std::string encoding) {
     return false;
 }
 
-int CrowdedElementLineOfUnits(std::string_view bytes, int bound) {
-    const CodeUnits units(bytes);
-    if (units.width == 1) {
-        struct Bytes {
-            const unsigned char* data;
-            std::size_t size;
-            std::uint32_t operator[](std::size_t i) const { return data[i]; }
-        } plain{units.data, units.size};
-        return CrowdedElementLine(plain, bound);
-    }
-    return CrowdedElementLine(units, bound);
+// Converts a few bytes with iconv; what cannot be converted ends the text.
+std::string ConvertHead(std::string_view bytes, const char* encoding) {
+    iconv_t cd = iconv_open("UTF-8", encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    ::iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
+// The document's code units as libxml2 would take them before decoding:
+// bytes, or 16- or 32-bit units when its first bytes say UTF-16 or UCS-4.
+// Only ASCII markup characters matter to the count, and those are the same
+// units in every encoding libxml2 detects by itself. EBCDIC (which libxml2
+// recognises by "<?xm" in it) and 8-bit texts in encodings such as UTF-7
+// hide the markup characters from the bytes; they are counted in the text
+// libxml2 would decode, converted piece by piece.
+class CrowdedElementGuard {
+public:
+    // `head` is the beginning of the document, as much as there is of its
+    // first piece.
+    explicit CrowdedElementGuard(std::string_view head, int bound = kMaxAttributesPerElement)
+        : counter_(bound) {
+        auto starts = [&](std::string_view prefix) {
+            return head.substr(0, prefix.size()) == prefix;
+        };
+        using namespace std::string_view_literals;
+        if (starts("\0\0\0<"sv) || starts("\0\0\xFE\xFF"sv)) {
+            width_ = 4, bigEndian_ = true;
+        } else if (starts("<\0\0\0"sv) || starts("\xFF\xFE\0\0"sv)) {
+            width_ = 4;
+        } else if (starts("\xFE\xFF"sv) || starts("\0<\0?"sv)) {
+            width_ = 2, bigEndian_ = true;
+        } else if (starts("\xFF\xFE"sv) || starts("<\0?\0"sv)) {
+            width_ = 2;
+        }
+        std::string encoding;
+        if (starts("\x4C\x6F\xA7\x94"sv)) {
+            encoding = DeclaredEncoding(ConvertHead(head.substr(0, 200), "IBM037"));
+            if (encoding.empty()) encoding = "IBM037";
+        } else if (width_ == 1) {
+            std::string_view text = head;
+            if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+            encoding = DeclaredEncoding(text);
+            if (AsciiCompatible(encoding)) encoding.clear();
+        }
+        if (!encoding.empty()) {
+            converter_ = iconv_open("UTF-8", encoding.c_str());
+            if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = nullptr;
+        }
+    }
+    ~CrowdedElementGuard() {
+        if (converter_) iconv_close(converter_);
+    }
+    CrowdedElementGuard(const CrowdedElementGuard&) = delete;
+    CrowdedElementGuard& operator=(const CrowdedElementGuard&) = delete;
+
+    // The line of the first crowded element in the document so far, or 0.
+    int Feed(std::string_view bytes) {
+        if (found_) return found_;
+        if (converter_) return FeedConverted(bytes);
+        if (width_ == 1) {
+            for (char c : bytes)
+                if ((found_ = counter_.Unit(static_cast<unsigned char>(c)))) break;
+            return found_;
+        }
+        for (char c : bytes) {
+            partial_[partialSize_++] = static_cast<unsigned char>(c);
+            if (partialSize_ < std::size_t(width_)) continue;
+            std::uint32_t v = 0;
+            for (int k = 0; k < width_; ++k)
+                v |= std::uint32_t(partial_[bigEndian_ ? width_ - 1 - k : k]) << (8 * k);
+            partialSize_ = 0;
+            if ((found_ = counter_.Unit(v))) break;
+        }
+        return found_;
+    }
+
+private:
+    int FeedConverted(std::string_view bytes) {
+        if (stopped_) return 0;
+        carry_.append(bytes);
+        char* in = carry_.data();
+        std::size_t inLeft = carry_.size();
+        char out[4096];
+        while (inLeft > 0 && !found_) {
+            char* to = out;
+            std::size_t outLeft = sizeof out;
+            const std::size_t rc = ::iconv(converter_, &in, &inLeft, &to, &outLeft);
+            for (char* p = out; p < to && !found_; ++p)
+                found_ = counter_.Unit(static_cast<unsigned char>(*p));
+            if (rc != std::size_t(-1)) continue;
+            if (errno == E2BIG) continue;
+            if (errno == EILSEQ) stopped_ = true;  // libxml2's parse ends here too
+            break;  // EINVAL: an incomplete sequence waits for the next piece
+        }
+        carry_.erase(0, carry_.size() - (stopped_ ? 0 : inLeft));
+        if (stopped_) carry_.clear();
+        return found_;
+    }
+
+    AttributeCounter counter_;
+    int width_ = 1;
+    bool bigEndian_ = false;
+    unsigned char partial_[4] = {};
+    std::size_t partialSize_ = 0;
+    iconv_t converter_ = nullptr;
+    std::string carry_;
+    bool stopped_ = false;
+    int found_ = 0;
+};
+
 int CrowdedElementLine(std::string_view bytes, int bound) {
-    // EBCDIC (which libxml2 recognises by "<?xm" in it) and 8-bit texts in
-    // encodings such as UTF-7 hide the markup characters from a scan of the
-    // bytes; they are counted in the text libxml2 would decode.
-    static constexpr std::string_view kEbcdicStart = "\x4C\x6F\xA7\x94";
-    if (bytes.substr(0, 4) == kEbcdicStart) {
-        std::string encoding = DeclaredEncoding(ConvertToUtf8(bytes.substr(0, 200), "IBM037"));
-        if (encoding.empty()) encoding = "IBM037";
-        return CrowdedElementLineOfUnits(ConvertToUtf8(bytes, encoding), bound);
-    }
-    if (CodeUnits(bytes).width == 1) {
-        std::string_view text = bytes;
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        const std::string encoding = DeclaredEncoding(text);
-        if (!encoding.empty() && !AsciiCompatible(encoding))
-            return CrowdedElementLineOfUnits(ConvertToUtf8(bytes, encoding), bound);
-    }
-    return CrowdedElementLineOfUnits(bytes, bound);
+    CrowdedElementGuard guard(bytes, bound);
+    return guard.Feed(bytes);
 }
 
 struct ParserCtxtDeleter {
@@ -399,6 +513,237 @@ std::string NodeText(const xmlNode* node) {
             out += reinterpret_cast<const char*>(c->content);
     }
     return out;
+}
+
+// ---- streamed reading ----------------------------------------------------------
+
+namespace {
+
+// One streamed parse: the file, the guards, the problems found by each layer
+// and the receiver of the elements.
+struct StreamState {
+    StreamState(std::FILE* f, XmlEvents* e, const StreamOptions* o)
+        : file(f), events(e), options(o) {}
+    std::FILE* file;
+    XmlEvents* events;
+    const StreamOptions* options;
+    xmlParserCtxtPtr ctxt = nullptr;
+    std::unique_ptr<CrowdedElementGuard> crowded;
+    // A piece read ahead so that the guards see the bytes before libxml2.
+    std::string piece;
+    std::size_t pieceAt = 0;
+    std::uint64_t bytesRead = 0;
+    bool stopped = false;
+    bool cancelled = false;
+    bool readFailed = false;
+    int depth = 0;
+    // Start lines of the open elements: libxml2 checks an element's content
+    // at its end tag, and the reason names the line of its start tag, as
+    // when a whole document is validated.
+    std::vector<int> startLines;
+    int closedLine = 0;
+    bool closing = false;
+    XmlProblem crowdedProblem, parseProblem, schemaProblem;
+};
+
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+bool NextPiece(StreamState& s) {
+    s.piece.resize(kPieceBytes);
+    const std::size_t n = std::fread(s.piece.data(), 1, s.piece.size(), s.file);
+    s.piece.resize(n);
+    s.pieceAt = 0;
+    if (n == 0) {
+        s.readFailed = std::ferror(s.file) != 0;
+        return false;
+    }
+    if (!s.crowded) s.crowded = std::make_unique<CrowdedElementGuard>(s.piece);
+    if (const int line = s.crowded->Feed(s.piece)) {
+        s.crowdedProblem.code = XML_ERR_USER_STOP;
+        s.crowdedProblem.line = line;
+        s.crowdedProblem.message = "Елемент с повече от " +
+                                   std::to_string(kMaxAttributesPerElement) +
+                                   " атрибута; файловете с уведомления нямат атрибути";
+        return false;
+    }
+    s.bytesRead += n;
+    if (s.options->progress && !s.options->progress(s.bytesRead)) {
+        s.cancelled = true;
+        return false;
+    }
+    return true;
+}
+
+// libxml2's input: a stop is an input error, which ends the parse at once
+// (stopping the parser from inside its own read would free the buffer it
+// is reading into).
+int ReadInput(void* context, char* buffer, int len) {
+    auto& s = *static_cast<StreamState*>(context);
+    if (s.stopped) return -1;
+    if (s.pieceAt == s.piece.size() && !NextPiece(s)) {
+        if (!s.crowdedProblem.Found() && !s.cancelled && !s.readFailed) return 0;
+        s.stopped = true;
+        return -1;
+    }
+    const std::size_t n = std::min(std::size_t(len), s.piece.size() - s.pieceAt);
+    std::memcpy(buffer, s.piece.data() + s.pieceAt, n);
+    s.pieceAt += n;
+    return int(n);
+}
+
+int CloseInput(void*) { return 0; }
+
+StreamState& StateOf(void* ctx) { return *static_cast<StreamState*>(ctx); }
+
+void StopStream(StreamState& s, int code, std::string message) {
+    if (!s.parseProblem.Found()) {
+        s.parseProblem.code = code;
+        s.parseProblem.line = xmlSAX2GetLineNumber(s.ctxt);
+        s.parseProblem.message = std::move(message);
+    }
+    xmlStopParser(s.ctxt);
+}
+
+void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    StopStream(StateOf(ctx), XML_ERR_USER_STOP,
+               "A document type declaration (DOCTYPE) is not allowed in this file");
+}
+
+void StreamStartElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*,
+                        int, const xmlChar**, int, int, const xmlChar**) {
+    StreamState& s = StateOf(ctx);
+    s.closing = false;
+    if (++s.depth > s.options->maxDepth) {
+        StopStream(s, XML_ERR_USER_STOP,
+                   "Elements are nested more than " + std::to_string(s.options->maxDepth) +
+                       " levels deep");
+        return;
+    }
+    s.startLines.push_back(xmlSAX2GetLineNumber(s.ctxt));
+    s.events->StartElement(reinterpret_cast<const char*>(localname), s.depth);
+}
+
+void StreamEndElement(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*) {
+    StreamState& s = StateOf(ctx);
+    s.events->EndElement(reinterpret_cast<const char*>(localname), s.depth);
+    --s.depth;
+    if (!s.startLines.empty()) {
+        s.closedLine = s.startLines.back();
+        s.startLines.pop_back();
+    }
+    s.closing = true;
+}
+
+void StreamText(void* ctx, const xmlChar* text, int len) {
+    StreamState& s = StateOf(ctx);
+    s.closing = false;
+    s.events->Text(std::string_view(reinterpret_cast<const char*>(text), std::size_t(len)),
+                   s.depth);
+}
+
+int LocateProblem(void* ctx, const char** file, unsigned long* line) {
+    StreamState& s = StateOf(ctx);
+    if (file) *file = nullptr;
+    if (line) *line = (unsigned long)(s.closing ? s.closedLine : xmlSAX2GetLineNumber(s.ctxt));
+    return 0;
+}
+
+void KeepFirstSchemaError(void* userData, ErrorArg error) {
+    auto& s = *static_cast<StreamState*>(userData);
+    if (error == nullptr || error->level < XML_ERR_ERROR || s.schemaProblem.Found()) return;
+    s.schemaProblem.code = error->code;
+    s.schemaProblem.line = error->line > 0 ? error->line
+                                           : (s.closing ? s.closedLine
+                                                        : xmlSAX2GetLineNumber(s.ctxt));
+    s.schemaProblem.message = OneLine(error->message);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+StreamOutcome ValidateUntrustedFile(const std::string& path, const XmlSchema& schema,
+                                    XmlEvents& events, XmlProblem& problem,
+                                    const StreamOptions& options) {
+    LockDownLibxml();
+    problem = XmlProblem();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        problem.code = XML_IO_ENOENT;
+        problem.message = "The file cannot be opened";
+        return StreamOutcome::Unreadable;
+    }
+    StreamState s(file.get(), &events, &options);
+
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = StreamStartElement;
+    sax.endElementNs = StreamEndElement;
+    sax.characters = StreamText;
+    sax.cdataBlock = StreamText;
+    sax.internalSubset = StreamDoctype;
+    std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlCreateIOParserCtxt(
+        &sax, &s, ReadInput, CloseInput, &s, XML_CHAR_ENCODING_NONE));
+    xmlSchemaValidCtxtPtr valid = ctxt ? xmlSchemaNewValidCtxt(schema.schema_) : nullptr;
+    if (!valid) {
+        problem.code = XML_ERR_NO_MEMORY;
+        problem.message = "Out of memory";
+        return StreamOutcome::Invalid;
+    }
+    s.ctxt = ctxt.get();
+    // No XML_PARSE_NOENT (entities stay unexpanded), no XML_PARSE_DTDLOAD,
+    // no XML_PARSE_HUGE (libxml2 keeps its own size limits).
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET);
+    xmlSchemaSetValidStructuredErrors(valid, KeepFirstSchemaError, &s);
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(valid, &ctxt->sax, &ctxt->userData);
+    if (!plug) {
+        xmlSchemaFreeValidCtxt(valid);
+        problem.code = XML_ERR_NO_MEMORY;
+        problem.message = "Out of memory";
+        return StreamOutcome::Invalid;
+    }
+    xmlSchemaValidateSetLocator(valid, LocateProblem, &s);
+    xmlSetStructuredErrorFunc(&s.parseProblem, KeepFirstError);
+    xmlParseDocument(ctxt.get());
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlSchemaSAXUnplug(plug);
+    const bool schemaValid = xmlSchemaIsValid(valid) == 1;
+    xmlSchemaFreeValidCtxt(valid);
+
+    // A document that is not well-formed answers for itself, whatever the
+    // schema said about its beginning; an element refused before libxml2
+    // saw it answers before both.
+    if (s.cancelled) return StreamOutcome::Cancelled;
+    if (s.crowdedProblem.Found()) {
+        problem = s.crowdedProblem;
+        return StreamOutcome::Invalid;
+    }
+    if (s.readFailed) {
+        problem.code = XML_IO_EIO;
+        problem.message = "The file cannot be read to its end";
+        return StreamOutcome::Unreadable;
+    }
+    if (s.parseProblem.Found()) {
+        problem = s.parseProblem;
+        return StreamOutcome::Invalid;
+    }
+    if (!ctxt->wellFormed) {
+        problem.code = ctxt->errNo ? ctxt->errNo : XML_ERR_INTERNAL_ERROR;
+        problem.message = "The file is not a well-formed XML document";
+        return StreamOutcome::Invalid;
+    }
+    if (s.schemaProblem.Found()) {
+        problem = s.schemaProblem;
+        return StreamOutcome::Invalid;
+    }
+    if (!schemaValid) {
+        problem.code = XML_SCHEMAV_INTERNAL;
+        problem.message = "The document does not match the schema";
+        return StreamOutcome::Invalid;
+    }
+    return StreamOutcome::Valid;
 }
 
 }  // namespace rvm::xml

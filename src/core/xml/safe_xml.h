@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 struct _xmlDoc;
 struct _xmlSchema;
+struct _xmlNode;
 
 namespace rvm::xml {
 
@@ -45,6 +48,28 @@ inline constexpr int kMaxAttributesPerElement = 16;
 DocPtr ParseUntrusted(std::string_view bytes, XmlProblem& problem,
                       int maxDepth = kMaxElementDepth);
 
+// Receives the elements of a document as a streamed parse meets them. The
+// calls must not throw: they run inside libxml2.
+class XmlEvents {
+public:
+    virtual ~XmlEvents() = default;
+    // `depth` is 1 for the root.
+    virtual void StartElement(std::string_view localName, int depth) = 0;
+    virtual void EndElement(std::string_view localName, int depth) = 0;
+    // Text or CDATA directly inside the element at `depth` (UTF-8); one
+    // text may come in several pieces.
+    virtual void Text(std::string_view utf8, int depth) = 0;
+};
+
+struct StreamOptions {
+    int maxDepth = kMaxElementDepth;
+    // Told the bytes read so far after each piece of the file; false stops
+    // the reading.
+    std::function<bool(std::uint64_t bytesRead)> progress;
+};
+
+enum class StreamOutcome { Valid, Invalid, Unreadable, Cancelled };
+
 // A compiled XML schema.
 class XmlSchema {
 public:
@@ -59,9 +84,21 @@ public:
     bool Validate(_xmlDoc* doc, XmlProblem& problem) const;
 
 private:
+    friend StreamOutcome ValidateUntrustedFile(const std::string&, const XmlSchema&, XmlEvents&,
+                                               XmlProblem&, const StreamOptions&);
     explicit XmlSchema(_xmlSchema* schema) : schema_(schema) {}
     _xmlSchema* schema_;
 };
+
+// Reads the file at `path` piece by piece, as ParseUntrusted reads bytes and
+// with the same refusals, validates it against `schema` as it goes and hands
+// its elements to `events`; memory stays the same whatever the file's size.
+// The events stop mattering once the outcome is not Valid: `problem` then
+// holds the first fault of the document itself if it has one (not
+// well-formed, refused), else the first fault against the schema.
+StreamOutcome ValidateUntrustedFile(const std::string& path, const XmlSchema& schema,
+                                    XmlEvents& events, XmlProblem& problem,
+                                    const StreamOptions& options = {});
 
 // The text content of a node, as libxml2 holds it (UTF-8).
 std::string NodeText(const struct _xmlNode* node);

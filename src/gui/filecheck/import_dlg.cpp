@@ -1,6 +1,8 @@
 #include "gui/filecheck/import_dlg.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -117,8 +119,23 @@ void TImportDlg::CheckFile() {
         const NotificationKind kind = art62 ? NotificationKind::Art62 : NotificationKind::Art123;
         const AppFolders& folders = ProgramFolders();
         ClassifierDb classifiers(ClassifierDb::PathIn(folders));
-        const FileCheckResult result = CheckNotificationFile(
-            QFile::encodeName(path).toStdString(), kind, SchemaPath(kind, folders), classifiers);
+        // The check runs in steps: between the pieces of the file the bar
+        // moves and the window takes its events, so a large file neither
+        // freezes it nor keeps it from closing (closing stops the check).
+        FileCheckOptions options;
+        const QPointer<TImportDlg> self(this);
+        options.progress = [self](std::uint64_t done, std::uint64_t total) {
+            if (!self) return false;
+            const int percent = total ? int(done * 100 / total) : 100;
+            if (percent != self->ProgressBar1->value()) self->ProgressBar1->setValue(percent);
+            QCoreApplication::processEvents();
+            return self && self->isVisible();
+        };
+        const FileCheckResult result =
+            CheckNotificationFile(QFile::encodeName(path).toStdString(), kind,
+                                  SchemaPath(kind, folders), classifiers, options);
+        if (!self) return;
+        ProgressBar1->setValue(ProgressBar1->maximum());
         for (const std::string& entry : result.entries) AddMessage(Lines(entry));
         Label2->setText(Q(result.RecordCountText()));
         SetVerdict(Q(result.verdict), result.verdictIsError);

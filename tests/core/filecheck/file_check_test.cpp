@@ -363,18 +363,21 @@ TEST_F(HostileFileTest, BombsHugeAndRandomFiles) {
     Timed([&] { return Check(noise); });
     Timed([&] { return Check("<?xml version=\"1.0\"?>\n<rvmemploy>" + noise); });
 
-    // 200 MB: an element start and then a sparse run of zero bytes.
+    // Past the size limit: an element start and then a sparse run of zero
+    // bytes.
     const std::string huge = dir.File("huge.xml");
     test::WriteFileBytes(huge, "<?xml version=\"1.0\"?>\n<rvmemploy><eik>");
-    std::filesystem::resize_file(huge, 200u * 1024 * 1024);
+    std::filesystem::resize_file(huge, kMaxCheckedFileBytes + 1);
     const auto r = Timed([&] { return CheckPath(huge, NotificationKind::Art62); });
     EXPECT_EQ(r.outcome, FileCheckOutcome::Unreadable);
     EXPECT_EQ(KindOfFile(huge), std::nullopt);
 
     // Below the size limit a large damaged file is parsed and refused.
     FileCheckOptions generous;
-    generous.maxFileBytes = 300u * 1024 * 1024;
+    generous.maxFileBytes = kMaxCheckedFileBytes + 100u * 1024 * 1024;
     Timed([&] { return CheckPath(huge, NotificationKind::Art62, generous); });
+    std::filesystem::resize_file(huge, 200u * 1024 * 1024);
+    Timed([&] { return CheckPath(huge, NotificationKind::Art62); });
 }
 
 // libxml2 compares the attributes of an element pair by pair: 50,000 of them
