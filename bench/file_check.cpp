@@ -1,15 +1,24 @@
 // Checks a generated 10,000-record Art. 62 file with `rvmtool check` and
 // compares the time with xmllint validating the same file against the same
-// schema (schema work alone, no record rules). Target: ratio <= 1.5.
+// schema (schema work alone, no record rules). Target: ratio <= 1.0. Then
+// checks a file of ten times the records (the same rows repeated) and
+// reports the peak resident memory of the checking process. Target: < 32 MB,
+// whatever the file's size.
 // Both runs are warm (the file is in the page cache); best of five. The
 // ratio is taken on the processor time of the two child processes, which a
 // busy machine disturbs far less than the elapsed time.
 //
 // usage: bench_file_check [RECORDS] [DIST_FOLDER]
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench_tables.h"
@@ -34,6 +43,34 @@ double ChildCpuSeconds(const std::string& command) {
     const double before = total();
     if (std::system(command.c_str()) != 0) std::abort();
     return total() - before;
+}
+
+// Runs a shell command that execs one program and returns that process's
+// peak resident memory in KB.
+long ChildPeakRssKb(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    if (pid < 0 || wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        std::abort();
+    return u.ru_maxrss;
+}
+
+// The file with its notifications repeated `times` times.
+void WriteRepeated(const std::string& from, const std::string& to, int times) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t begin = bytes.find("<rowenum>");
+    const std::size_t end = bytes.rfind("</contract>");
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << bytes.substr(0, begin);
+    for (int i = 0; i < times; ++i) out << bytes.substr(begin, end - begin);
+    out << bytes.substr(end);
 }
 
 }  // namespace
@@ -77,7 +114,15 @@ int main(int argc, char** argv) {
         toolCpu = std::min(toolCpu, ChildCpuSeconds(tool));
     });
 
-    // The same check in this process, for its memory.
+    // Memory: the checking process on a file ten times as large.
+    const std::string large = (dir / Art62FileName("121759222", "00002")).string();
+    WriteRepeated(file, large, 10);
+    const std::string largeTool = "'" + (dist / "rvmtool").string() + "' check '" + large +
+                                  "' --kind 62 --app-dir '" + dist.string() + "' > /dev/null";
+    const long largeRss = ChildPeakRssKb(largeTool);
+    const long smallRss = ChildPeakRssKb(tool);
+
+    // The same check in this process.
     ClassifierDb classifiers((dist / "data" / "NKPD2006.db").string());
     const long rssBefore = bench::RssKb();
     long rssPeak = 0;
@@ -89,12 +134,16 @@ int main(int argc, char** argv) {
 
     std::printf("records: %d, file: %.1f MB\n", records, double(fs::file_size(file)) / 1e6);
     std::printf("processor time: xmllint --schema %.3f s, rvmtool check %.3f s, "
-                "ratio: %.2f (target <= 1.5)\n",
+                "ratio: %.2f (target <= 1.0)\n",
                 lintCpu, toolCpu, toolCpu / lintCpu);
     std::printf("elapsed: xmllint --schema %.3f s, rvmtool check %.3f s, ratio %.2f\n", lintTime,
                 toolTime, toolTime / lintTime);
     std::printf("check in process: %.3f s; resident memory %ld KB before, %ld KB after\n",
                 engineTime, rssBefore, rssPeak);
+    std::printf("peak resident memory of rvmtool check: %.1f MB for %d records (%.1f MB file), "
+                "%.1f MB for %d records (%.1f MB file; target < 32 MB)\n",
+                double(smallRss) / 1024, records, double(fs::file_size(file)) / 1e6,
+                double(largeRss) / 1024, records * 10, double(fs::file_size(large)) / 1e6);
     if (!std::getenv("RVM_BENCH_KEEP")) fs::remove_all(dir);
     return 0;
 }
