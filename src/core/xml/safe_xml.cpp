@@ -118,7 +118,53 @@ public:
         return found_;
     }
 
+    // The same for bytes. Text between tags, most of a document, is passed
+    // over by searching for the next '<' and counting its line ends at once.
+    int Bytes(const unsigned char* p, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n && !found_) {
+            if (state_ != State::Text || previous_ == '\r') {
+                Unit(p[i++]);
+                continue;
+            }
+            const void* lt = std::memchr(p + i, '<', n - i);
+            const std::size_t end = lt ? std::size_t(static_cast<const unsigned char*>(lt) - p) : n;
+            if (std::memchr(p + i, '\r', end - i)) {
+                // Lone CRs end lines too; rare enough to take unit by unit.
+                while (i < end) Unit(p[i++]);
+            } else if (end > i) {
+                line_ += int(std::count(p + i, p + end, '\n'));
+                previous_ = p[end - 1];
+                i = end;
+            }
+            if (i < n && !PlainTag(p, n, i)) Unit(p[i++]);
+        }
+        return found_;
+    }
+
 private:
+    // A start or end tag without attributes, quotes or line ends inside it,
+    // whole within the piece (the most of the tags in a notification file):
+    // passed over at once, leaving `i` after it. False for anything else,
+    // which goes unit by unit.
+    bool PlainTag(const unsigned char* p, std::size_t n, std::size_t& i) {
+        if (i + 1 >= n || p[i + 1] == '!' || p[i + 1] == '?') return false;
+        const void* gt = std::memchr(p + i + 1, '>', n - i - 1);
+        if (!gt) return false;
+        const std::size_t end = std::size_t(static_cast<const unsigned char*>(gt) - p);
+        for (std::size_t k = i + 1; k < end; ++k) {
+            switch (p[k]) {
+            case '"': case '\'': case '=': case '<': case '\n': case '\r':
+                return false;
+            default:
+                break;
+            }
+        }
+        previous_ = '>';
+        i = end + 1;
+        return true;
+    }
+
     enum class State { Text, Open, Skip, Declaration, Tag, TagQuote };
     static constexpr std::string_view kComment = "!--";
     static constexpr std::string_view kCdata = "![CDATA[";
@@ -330,11 +376,9 @@ public:
     int Feed(std::string_view bytes) {
         if (found_) return found_;
         if (converter_) return FeedConverted(bytes);
-        if (width_ == 1) {
-            for (char c : bytes)
-                if ((found_ = counter_.Unit(static_cast<unsigned char>(c)))) break;
-            return found_;
-        }
+        if (width_ == 1)
+            return found_ = counter_.Bytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           bytes.size());
         for (char c : bytes) {
             partial_[partialSize_++] = static_cast<unsigned char>(c);
             if (partialSize_ < std::size_t(width_)) continue;
@@ -358,8 +402,8 @@ private:
             char* to = out;
             std::size_t outLeft = sizeof out;
             const std::size_t rc = ::iconv(converter_, &in, &inLeft, &to, &outLeft);
-            for (char* p = out; p < to && !found_; ++p)
-                found_ = counter_.Unit(static_cast<unsigned char>(*p));
+            found_ = counter_.Bytes(reinterpret_cast<const unsigned char*>(out),
+                                    std::size_t(to - out));
             if (rc != std::size_t(-1)) continue;
             if (errno == E2BIG) continue;
             if (errno == EILSEQ) stopped_ = true;  // libxml2's parse ends here too
