@@ -4,15 +4,24 @@
 #include <QDir>
 #include <QLockFile>
 
-#include "core/base/globals.h"
+#include "core/base/program_place.h"
+#include "core/error.h"
 #include "gui/app/application.h"
 #include "gui/app/mainwindow.h"
+#include "gui/app/prompter.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    rvm::SetProgramFolders(rvm::AppFolders(
-        QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString()));
     rvm::gui::PrepareApplication(app);
+    try {
+        // Installed, this also makes the per-user folder on the first start.
+        rvm::SetProgramFolders(rvm::FoldersForProgramIn(
+            QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString()));
+    } catch (const rvm::Error& e) {
+        rvm::gui::Tell(nullptr, QString::fromUtf8("РВМ на ЗЕФ"), QString::fromStdString(e.what()),
+                       rvm::gui::MessageIcon::Error);
+        return 1;
+    }
     // Held until the process ends.
     const std::unique_ptr<QLockFile> oneCopy = rvm::gui::TakeOneCopyLockOrTell();
     if (!oneCopy) return 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/globals.h"
+#include "core/base/program_place.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "tool/commands.h"
@@ -56,7 +57,10 @@ int CheckCommand(const Args& args) {
         }
     }
     if (file.empty()) return CheckUsage();
-    if (appDir.empty()) appDir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    // The schemas and the classifier database: beside a portable tool, in the
+    // installed templates of an installed one.
+    if (appDir.empty()) appDir = InstalledTemplates(RunningProgramDir());
+    if (appDir.empty()) appDir = RunningProgramDir();
     const AppFolders folders(appDir);
 
     // A root that names neither kind is checked as Art. 62, the common kind;

@@ -5,6 +5,7 @@
 
 #include "core/app/bootstrap.h"
 #include "core/base/globals.h"
+#include "core/base/program_place.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
 #include "core/error.h"
@@ -24,6 +25,13 @@ int InitCommand(const Args& args) {
     // Without a data folder this fails as the program's start does: the
     // settings are repaired, and the first table cannot be made.
     const AppFolders folders{std::filesystem::path(args[0])};
+    // An installed tool fills the folder from the installed templates first,
+    // as the installed program does with the per-user folder on its first
+    // start; a portable one leaves the folder as it is.
+    const std::filesystem::path templates = InstalledTemplates(RunningProgramDir());
+    if (!templates.empty())
+        for (const auto& name : CopyMissingTemplates(templates, args[0]))
+            std::printf("copied %s\n", name.c_str());
 
     std::vector<std::string> log;
     auto print = [](const UserMessage& m) {
