@@ -24,6 +24,7 @@
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_db.h"
 #include "core/validation/error_catalogue.h"
+#include "core/validation/record_validator.h"
 #include "core/xml/notification_document.h"
 #include "support/tempdir.h"
 #include "support/notification_files.h"
@@ -250,6 +251,101 @@ TEST_F(FileCheckTest, DocumentFaultsGiveOneSchemaLine) {
     // The reason names the line of the fault.
     EXPECT_NE(Check(replace("<firstname>", "<firstnam>")).entries[0].find("Ред 10: "),
               std::string::npos);
+}
+
+// The check reads the file piece by piece; a file of several pieces, with
+// values split by comments, CDATA and character references, gives the
+// entries that reading the whole document and validating its records gives.
+TEST_F(FileCheckTest, StreamedCheckMatchesTheWholeDocument) {
+    std::vector<Elements> rows;
+    for (int i = 0; i < 4000; ++i) {
+        Elements e = Conclusion();
+        if (i % 7 == 3) e = With(e, "thirdname", std::nullopt);
+        if (i % 11 == 5) e = With(e, "vacationdays", "400");
+        if (i % 13 == 6) e = With(e, "egn", "7501<!-- a comment -->02001" + std::to_string(i % 10));
+        if (i % 17 == 8) e = With(e, "firstname", "<![CDATA[ИВ]]>АН");
+        if (i % 19 == 9) e = With(e, "salary", "&#x31;500");
+        if (i % 23 == 10) e = Termination();
+        rows.push_back(e);
+    }
+    const std::string path = dir.File("big.xml");
+    test::WriteFileBytes(path, File62(rows));
+    ASSERT_GT(std::filesystem::file_size(path), 1024u * 1024u);
+
+    std::vector<std::string> expected;
+    std::string codes;
+    int number = 0;
+    for (const RecordValues& values : ReadNotificationFile(Art62Format(), path)) {
+        ++number;
+        if (!ValidateRecord(NotificationKind::Art62, values, classifiers, {.checkingFile = true},
+                            codes))
+            expected.push_back(FileCheckLines(number, values[5], codes));
+    }
+    ASSERT_EQ(number, 4000);
+    ASSERT_GT(expected.size(), 500u);
+    expected.emplace_back("  Край на проверката !");
+
+    const auto r = CheckPath(path, NotificationKind::Art62);
+    EXPECT_EQ(r.outcome, FileCheckOutcome::FaultyRecords);
+    EXPECT_EQ(r.RecordCountText(), "4000");
+    EXPECT_EQ(r.entries, expected);
+}
+
+// The line a document fault names is the one the whole document gives: a
+// fault in an element's content names its start tag, and a document that is
+// not well-formed answers for itself even after a fault against the schema.
+TEST_F(FileCheckTest, DocumentFaultLines) {
+    const std::string good = File62({Conclusion()});
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string empty = File62({});  // <contract> on line 4, its end on line 5
+    EXPECT_NE(Check(empty).entries[0].find("Ред 4: "), std::string::npos) << Check(empty).entries[0];
+
+    const std::string truncated = good.substr(0, good.size() - 20);
+    const std::string alone = Check(truncated).entries[0];
+    const std::string misspelt =
+        replace(replace(truncated, "<firstname>", "<firstnam>"), "</firstname>", "</firstnam>");
+    EXPECT_NE(Check(misspelt + good.substr(truncated.size())).entries[0].find(
+                  "Ред 10: "),
+              std::string::npos);
+    EXPECT_EQ(Check(misspelt).entries[0], alone);
+    EXPECT_EQ(alone.find("Ред 10: "), std::string::npos) << alone;
+}
+
+// The check tells how far it has read, ends at the whole size, and stops
+// when told to, examining no record.
+TEST_F(FileCheckTest, ProgressAndStopping) {
+    const std::string path = dir.File("progress.xml");
+    test::WriteFileBytes(path, File62(std::vector<Elements>(3000, Conclusion())));
+    const std::uint64_t size = std::filesystem::file_size(path);
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    FileCheckOptions options;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    };
+    EXPECT_EQ(CheckPath(path, NotificationKind::Art62, options).outcome, FileCheckOutcome::Correct);
+    ASSERT_GT(calls.size(), 2u);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].second, size);
+        if (i > 0) {
+            EXPECT_GE(calls[i].first, calls[i - 1].first);
+        }
+    }
+    EXPECT_LT(calls.front().first, size);
+    EXPECT_EQ(calls.back().first, size);
+
+    int asked = 0;
+    options.progress = [&](std::uint64_t, std::uint64_t) { return ++asked < 2; };
+    const auto r = CheckPath(path, NotificationKind::Art62, options);
+    EXPECT_EQ(r.outcome, FileCheckOutcome::Cancelled);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(r.entries, (std::vector<std::string>{"Проверката е прекъсната.", "  Край на проверката !"}));
+    EXPECT_EQ(r.RecordCountText(), "неопределен");
+    EXPECT_TRUE(r.verdictIsError);
 }
 
 TEST_F(FileCheckTest, MissingOrBrokenSchemaExaminesNoRecord) {
