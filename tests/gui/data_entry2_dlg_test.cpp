@@ -245,6 +245,42 @@ private slots:
         QCOMPARE(entry.window->focusWidget(), static_cast<QWidget*>(grid));
     }
 
+    // F1 opens the help page at the topic of the control in focus.
+    void helpTopics() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const std::pair<QWidget*, int> topics[] = {
+            {entry.window->DBComboBox3, 201}, {entry.window->DBComboBox1, 201},
+            {entry.window->DBComboBox2, 202}, {entry.window->DBEdit1, 203},
+            {entry.window->DBEdit3, 205},     {entry.Grid(), 200}};
+        for (const auto& [control, topic] : topics) {
+            entry.Focus(control);
+            entry.Key(Qt::Key_F1);
+            QVERIFY(!prompter.shown.empty());
+            QCOMPARE(prompter.shown.back().kind, Prompted::Kind::Help);
+            QCOMPARE(prompter.shown.back().helpContext, topic);
+        }
+    }
+
+    // Enlarging scales the window by 130/100; restoring gives back its size.
+    void zoomScalesTheWindow() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const QSize size = entry.window->size();
+        const QRect grid = entry.Grid()->geometry();
+        entry.window->MenuZoomMax->trigger();
+        QCOMPARE(entry.window->size(), QSize(size.width() * 130 / 100, size.height() * 130 / 100));
+        QCOMPARE(entry.Grid()->width(), grid.width() * 130 / 100);
+        QVERIFY(!entry.window->MenuZoomMax->isEnabled());
+        entry.window->MenuZoomNormal->trigger();
+        QCOMPARE(entry.window->size(), size);
+        QCOMPARE(entry.Grid()->geometry(), grid);
+    }
+
     // A changed header goes into every row after the last sent one; a
     // pending row before it belongs to no batch and keeps its value.
     void batchTakesAChangedHeader() {
