@@ -190,12 +190,21 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
     });
     xml::StreamOptions stream;
     stream.maxDepth = options.maxDepth;
+    // The caller's progress runs inside libxml2's reading, which an
+    // exception must not cross; it stops the reading and is thrown after.
+    std::exception_ptr progressFailure;
     if (options.progress)
         stream.progress = [&](std::uint64_t bytesRead) {
-            return options.progress(bytesRead, fileBytes);
+            try {
+                return options.progress(bytesRead, fileBytes);
+            } catch (...) {
+                progressFailure = std::current_exception();
+                return false;
+            }
         };
     const xml::StreamOutcome outcome =
         xml::ValidateUntrustedFile(path, *schema, records, problem, stream);
+    if (progressFailure) std::rethrow_exception(progressFailure);
     if (outcome == xml::StreamOutcome::Cancelled)
         return NotChecked(FileCheckOutcome::Cancelled, std::string(kLineCancelled));
     if (outcome == xml::StreamOutcome::Unreadable)

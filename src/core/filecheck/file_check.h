@@ -63,7 +63,8 @@ struct FileCheckOptions {
     int maxDepth = xml::kMaxElementDepth;
     // Told the bytes of the file read so far and its size, often while the
     // check runs and once at the end with both equal; false stops the check
-    // (outcome Cancelled).
+    // (outcome Cancelled); what it throws stops the check and reaches the
+    // caller.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
 };
 

@@ -314,6 +314,25 @@ TEST_F(FileCheckTest, DocumentFaultLines) {
     EXPECT_EQ(alone.find("Ред 10: "), std::string::npos) << alone;
 }
 
+// A classifier database that cannot be read stops the check with its error,
+// but only when the document passes the schema: one that fails it reaches
+// no classifier as far as the user can tell, though its records are read
+// before its fault is.
+TEST_F(FileCheckTest, UnreadableClassifiersAnswerAfterTheSchema) {
+    ClassifierDb missing(dir.File("none.db"));
+    const std::string path = dir.File("c.xml");
+    const std::string schema = SchemaPath(NotificationKind::Art62, dist);
+    test::WriteFileBytes(path, File62({Conclusion(), Conclusion()}));
+    EXPECT_THROW(CheckNotificationFile(path, NotificationKind::Art62, schema, missing), Error);
+
+    std::string late = File62({Conclusion(), Conclusion()});
+    late.insert(late.find("</contract>"), "<bonus/>");
+    test::WriteFileBytes(path, late);
+    const auto r = CheckNotificationFile(path, NotificationKind::Art62, schema, missing);
+    EXPECT_EQ(r.outcome, FileCheckOutcome::SchemaError);
+    EXPECT_NE(r.entries[0].find("bonus"), std::string::npos) << r.entries[0];
+}
+
 // The check tells how far it has read, ends at the whole size, and stops
 // when told to, examining no record.
 TEST_F(FileCheckTest, ProgressAndStopping) {
