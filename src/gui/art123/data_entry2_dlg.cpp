@@ -96,17 +96,17 @@ void TDataEntry2Dlg::BuildControls() {
 
     add(Control(Label, "LabelRecNo", {334, 9, 200, 16}).Into(LabelRecNo));
     add(Control(Image, "Image1", {8, 36, 48, 30}).Into(Image1));
-    add(Control(Label, "LabelTitle", {62, 33, 420, 48},
+    add(Control(Label, "LabelTitle", {62, 33, 396, 48},
                 "Ровемар за промяна на работодател по чл. 123, ал. 1   или по чл. 123а, ал. 1  "
                 "или ал. 4 от КТ,  или на орган по назначаване")
             .Looks(kBold | kWrap).Into(LabelTitle));
 
     // A sent row, in red beside the title.
-    add(Control(Label, "LabelExported", {490, 34, 158, 14}).Style("color: red; font-weight: bold;")
+    add(Control(Label, "LabelExported", {464, 34, 184, 14}).Style("color: red; font-weight: bold;")
             .Into(LabelExported));
-    add(Control(Label, "LabelFileName", {490, 49, 158, 14}).Style("color: red;")
+    add(Control(Label, "LabelFileName", {464, 49, 184, 14}).Style("color: red;")
             .Into(LabelFileName));
-    add(Control(Label, "LabelDateTime", {490, 64, 158, 14}).Style("color: red;")
+    add(Control(Label, "LabelDateTime", {464, 64, 184, 14}).Style("color: red;")
             .Into(LabelDateTime));
 
     add(Control(Label, "Label1", {8, 87, 0, 0}, "1. Вид правоотношения"));
