@@ -344,7 +344,7 @@ void NotificationStream::StartElement(std::string_view name, int depth) {
     if (depth == 2) {
         inContract_ = name == "contract";
         auto it = headerByElement_.find(name);
-        header_at_ = it == headerByElement_.end() ? -1 : it->second;
+        headerAt_ = it == headerByElement_.end() ? -1 : it->second;
     } else if (depth == 3 && inContract_ && name == "rowenum") {
         inRow_ = true;
         values_ = header_;
@@ -356,13 +356,13 @@ void NotificationStream::StartElement(std::string_view name, int depth) {
 }
 
 void NotificationStream::Text(std::string_view utf8, int depth) {
-    if ((depth == 4 && field_ >= 0) || (depth == 2 && header_at_ >= 0)) text_.append(utf8);
+    if ((depth == 4 && field_ >= 0) || (depth == 2 && headerAt_ >= 0)) text_.append(utf8);
 }
 
 void NotificationStream::EndElement(std::string_view, int depth) {
     if (depth == 2) {
-        if (header_at_ >= 0) header_[std::size_t(header_at_)] = FromXml(text_);
-        header_at_ = -1;
+        if (headerAt_ >= 0) header_[std::size_t(headerAt_)] = FromXml(text_);
+        headerAt_ = -1;
         inContract_ = false;
     } else if (depth == 3 && inRow_) {
         inRow_ = false;

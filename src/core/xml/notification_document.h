@@ -150,8 +150,8 @@ private:
     std::map<std::string, int, std::less<>> headerByElement_;
     bool inContract_ = false;
     bool inRow_ = false;
-    int field_ = -1;   // the rowenum child being read, or -1
-    int header_at_ = -1;  // the header element being read, or -1
+    int field_ = -1;     // the rowenum child being read, or -1
+    int headerAt_ = -1;  // the value index of the header element being read, or -1
     std::string text_;
     std::size_t count_ = 0;
 };

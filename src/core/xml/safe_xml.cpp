@@ -425,6 +425,15 @@ private:
     int found_ = 0;
 };
 
+XmlProblem CrowdedElementProblem(int line) {
+    XmlProblem problem;
+    problem.code = XML_ERR_USER_STOP;
+    problem.line = line;
+    problem.message = "Елемент с повече от " + std::to_string(kMaxAttributesPerElement) +
+                      " атрибута; файловете с уведомления нямат атрибути";
+    return problem;
+}
+
 int CrowdedElementLine(std::string_view bytes, int bound) {
     CrowdedElementGuard guard(bytes, bound);
     return guard.Feed(bytes);
@@ -457,10 +466,7 @@ DocPtr ParseUntrusted(std::string_view bytes, XmlProblem& problem, int maxDepth)
         return nullptr;
     }
     if (const int line = CrowdedElementLine(bytes, kMaxAttributesPerElement)) {
-        problem.code = XML_ERR_USER_STOP;
-        problem.line = line;
-        problem.message = "Елемент с повече от " + std::to_string(kMaxAttributesPerElement) +
-                          " атрибута; файловете с уведомления нямат атрибути";
+        problem = CrowdedElementProblem(line);
         return nullptr;
     }
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
@@ -603,11 +609,7 @@ bool NextPiece(StreamState& s) {
     }
     if (!s.crowded) s.crowded = std::make_unique<CrowdedElementGuard>(s.piece);
     if (const int line = s.crowded->Feed(s.piece)) {
-        s.crowdedProblem.code = XML_ERR_USER_STOP;
-        s.crowdedProblem.line = line;
-        s.crowdedProblem.message = "Елемент с повече от " +
-                                   std::to_string(kMaxAttributesPerElement) +
-                                   " атрибута; файловете с уведомления нямат атрибути";
+        s.crowdedProblem = CrowdedElementProblem(line);
         return false;
     }
     s.bytesRead += n;
