@@ -58,9 +58,13 @@ std::vector<std::string> CopyMissingTemplates(const fs::path& templates, const f
         if (ec) break;
         const fs::path relative = it->path().lexically_relative(templates);
         const fs::path target = folder / relative;
-        if (it->is_directory()) {
+        // A file that cannot even be looked at is taken as missing; copying
+        // it then fails with a message naming it.
+        std::error_code looked;
+        if (it->is_directory(looked)) {
             MakeFolder(target);
-        } else if (relative != InstalledMarkerName && !fs::exists(fs::symlink_status(target))) {
+        } else if (relative != InstalledMarkerName &&
+                   !fs::exists(fs::symlink_status(target, looked))) {
             CopyOne(it->path(), target);
             copied.push_back(relative.string());
         }
