@@ -12,6 +12,9 @@
 namespace rvm::dbf {
 namespace {
 
+// How much of the table one read brings in when the data set walks all of it.
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
+
 std::vector<std::string> SplitNames(std::string_view names) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -129,13 +132,27 @@ void DbfDataSet::ApplyFilter() {
         if (filterExpression_.Empty() || filterExpression_.Source() != filter_ ||
             !(filterExpression_.Options() == options))
             filterExpression_ = Expression::CompileFilter(filter_, file_->Fields(), options);
+        // One pass over the whole table, read in blocks: on a large table a
+        // read per record costs more than the filter itself.
         file_->RefreshHeader();
         const std::uint32_t count = file_->RecordCount();
+        const std::size_t length = file_->RecordLength();
         std::vector<char> set(std::size_t(count) + 1, 0);
-        std::string record(buffer_.size(), ' ');
-        for (std::uint32_t n = 1; n <= count && file_->ReadRecord(n, record.data()); ++n)
-            set[n] = record[0] == kLiveFlag &&
-                     filterExpression_.EvaluateBool(std::string_view(record.data(), file_->RecordLength()));
+        const std::uint32_t perBlock = std::min<std::uint32_t>(
+            std::max<std::uint32_t>(count, 1),
+            std::uint32_t(std::max<std::size_t>(1, kReadAheadBytes / length)));
+        std::vector<char> block(std::size_t(perBlock) * length);
+        for (std::uint32_t n = 1; n <= count;) {
+            const std::uint32_t got =
+                file_->ReadRecords(n, std::min(perBlock, count - n + 1), block.data());
+            if (got == 0) break;
+            for (std::uint32_t i = 0; i < got; ++i) {
+                const char* record = block.data() + std::size_t(i) * length;
+                set[n + i] = record[0] == kLiveFlag &&
+                             filterExpression_.EvaluateBool(std::string_view(record, length));
+            }
+            n += got;
+        }
         filterSet_ = std::move(set);
         filterActive_ = true;
     } else {
@@ -363,11 +380,7 @@ std::uint32_t DbfDataSet::RecordCount() const {
     CheckActive();
     file_->RefreshHeader();
     if (!exactCount_) return file_->RecordCount();
-    std::string record(buffer_.size(), ' ');
-    std::uint32_t count = 0;
-    for (std::uint32_t n = 1; file_->ReadRecord(n, record.data()); ++n)
-        if (Visible(n, record.data())) ++count;
-    return count;
+    return std::uint32_t(VisibleRecords().size());
 }
 
 void DbfDataSet::GotoBookmark(Bookmark bookmark) {
@@ -392,7 +405,7 @@ std::vector<std::uint32_t> DbfDataSet::VisibleRecords() const {
     file_->RefreshHeader();
     const std::uint32_t count = file_->RecordCount();
     const std::size_t length = file_->RecordLength();
-    const std::uint32_t perBlock = std::uint32_t(std::max<std::size_t>(1, (256 << 10) / length));
+    const std::uint32_t perBlock = std::uint32_t(std::max<std::size_t>(1, kReadAheadBytes / length));
     std::vector<char> block(std::size_t(perBlock) * length);
     std::vector<std::uint32_t> out;
     for (std::uint32_t n = 1; n <= count;) {
