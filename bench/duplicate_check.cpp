@@ -1,8 +1,14 @@
-// One duplicate check (build the index over the pending rows, open it, find a
-// key) on a 100,000-row Art. 62 table with half of the rows pending, against
-// the read-ahead scan of the same table that the scan benchmark measures.
+// The duplicate check on a 100,000-row Art. 62 table with half of the rows
+// pending, against the read-ahead scan of the same table that the scan
+// benchmark measures:
+//   - the first check of a process (or one after another program changed
+//     the table) reads the whole table into the index. Target: ratio <= 2.
+//   - a check with the table unchanged since the last one, and one after this
+//     process rewrote a row, read only the table's header.
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "bench_tables.h"
 #include "core/dbf/dbf_table.h"
@@ -24,14 +30,37 @@ int main(int argc, char** argv) {
     });
 
     // Row 1 is pending (rows with an odd position are exported).
+    auto check = [&] {
+        return FindPendingDuplicate(dataDir, NotificationKind::Art62, "01017000000000" "1");
+    };
     int found = 0;
-    double checkTime = bench::Best(5, [&] {
-        found = FindPendingDuplicate(dataDir, NotificationKind::Art62,
-                                          "01017000000000" "1");
+    double firstTime = bench::Best(5, [&] {
+        ForgetPendingDuplicateIndexes();
+        found = check();
     });
+    // The index trusts a table only some moments after its last write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    double unchangedTime = bench::Best(5, [&] {
+        if (check() != found) std::abort();
+    });
+    double afterOwnWrite = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        {
+            dbf::DbfTable t(path, dbf::TableAccess::ReadWrite);
+            t.Go(rows);
+            t.Edit();
+            t.PutFieldString("F7", run % 2 ? "IVAN" : "PETAR");
+            t.Post();
+        }
+        afterOwnWrite = std::min(afterOwnWrite, bench::Seconds([&] {
+            if (check() != found) std::abort();
+        }));
+    }
     std::printf("rows: %u (half pending), duplicate found at record %d\n", rows, found);
-    std::printf("scan: %.3f s, duplicate check: %.3f s, ratio check/scan: %.2f (target <= 2)\n",
-                scanTime, checkTime, checkTime / scanTime);
+    std::printf("scan: %.3f s, first check: %.3f s, ratio check/scan: %.2f (target <= 2)\n",
+                scanTime, firstTime, firstTime / scanTime);
+    std::printf("check again: %.3f ms unchanged, %.3f ms after a row rewritten here\n",
+                unchangedTime * 1e3, afterOwnWrite * 1e3);
     fs::remove_all(dir);
     return found == 1 ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 // before storing (year check, the validator with the shipped classifier
 // database, the duplicate check) and the post of the record being edited,
 // against the duplicate check alone as the duplicate-check benchmark measures
-// it on the same table. Target: ratio store/check <= 2.
+// it on the same table (the first check, which reads the whole table).
+// Target: ratio store/check <= 2.
 //
 // usage: bench_entry_store [ROWS [DIST]]   (DIST defaults to the build's dist/)
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     });
     int found = 0;
     const double checkTime = bench::Best(5, [&] {
+        ForgetPendingDuplicateIndexes();
         found = FindPendingDuplicate(dataDir, NotificationKind::Art62, "01017000000000" "1");
     });
 
@@ -116,9 +118,9 @@ int main(int argc, char** argv) {
 
     std::printf("rows: %u (half pending), duplicate found at record %d, record %s\n", rows,
                 found, stored ? "stored" : "NOT stored");
-    std::printf("scan: %.3f s, duplicate check: %.3f s, store (F2): %.3f s, "
+    std::printf("scan: %.3f ms, duplicate check: %.3f ms, store (F2): %.3f ms, "
                 "ratio store/check: %.2f (target <= 2)\n",
-                scanTime, checkTime, storeTime, storeTime / checkTime);
+                scanTime * 1e3, checkTime * 1e3, storeTime * 1e3, storeTime / checkTime);
     fs::remove_all(dir);
     return found == 1 && stored ? 0 : 1;
 }

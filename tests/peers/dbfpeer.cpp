@@ -59,8 +59,34 @@ int Run(int argc, char** argv) {
         }
         return 0;
     }
+    // One row written the way another copy of the program writes it: a new
+    // row, a change of row N, or row N deleted. Columns and values come in
+    // pairs.
+    if ((cmd == "add" && argc >= 5 && argc % 2 == 1) ||
+        (cmd == "put" && argc >= 6 && argc % 2 == 0) || (cmd == "delete" && argc == 4)) {
+        DbfTable table(path, TableAccess::ReadWrite);
+        table.ShowDeleted(true);
+        int first = 3;
+        if (cmd == "add") {
+            table.Append();
+        } else {
+            table.Go(std::uint32_t(std::atoi(argv[3])));
+            if (table.RecNo() != std::uint32_t(std::atoi(argv[3]))) return 4;
+            if (cmd == "delete") {
+                table.Delete();
+                return 0;
+            }
+            table.Edit();
+            first = 4;
+        }
+        for (int i = first; i + 1 < argc; i += 2) table.PutFieldString(argv[i], argv[i + 1]);
+        table.Post();
+        return 0;
+    }
     std::fprintf(stderr, "usage: dbfpeer lock-record FILE N | lock-append FILE | "
-                         "open FILE shared|exclusive | append FILE COUNT TAG\n");
+                         "open FILE shared|exclusive | append FILE COUNT TAG | "
+                         "add FILE COLUMN VALUE... | put FILE N COLUMN VALUE... | "
+                         "delete FILE N\n");
     return 2;
 }
 

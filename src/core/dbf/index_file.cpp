@@ -128,10 +128,14 @@ void IndexFile::Write(const std::string& path, const IndexDefinition& definition
     }
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
         int c = std::memcmp(keys.data() + a * keyLength, keys.data() + b * keyLength, keyLength);
         return c != 0 ? c < 0 : entries[a].record < entries[b].record;
-    });
+    };
+    // Entries kept in order in memory come sorted; checking is much cheaper
+    // than sorting again.
+    if (!std::is_sorted(order.begin(), order.end(), less))
+        std::sort(order.begin(), order.end(), less);
 
     const std::size_t perPage = EntriesPerPage(keyLength);
     const std::size_t pages = PagesFor(count, perPage);

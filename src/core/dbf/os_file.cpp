@@ -191,6 +191,34 @@ std::int64_t OsFile::Size() const {
     return st.st_size;
 }
 
+namespace {
+
+FileDescription FromStat(const struct stat& st) {
+    FileDescription d;
+    d.device = std::uint64_t(st.st_dev);
+    d.inode = std::uint64_t(st.st_ino);
+    d.size = std::int64_t(st.st_size);
+    d.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    d.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return d;
+}
+
+}  // namespace
+
+bool OsFile::Describe(FileDescription& out) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    out = FromStat(st);
+    return true;
+}
+
+bool DescribeFile(const std::string& path, FileDescription& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out = FromStat(st);
+    return true;
+}
+
 void OsFile::Truncate(std::int64_t size) {
     if (::ftruncate(fd_, off_t(size)) != 0)
         throw WriteFailed(errno, path_, size);

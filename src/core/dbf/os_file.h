@@ -5,6 +5,20 @@
 
 namespace rvm::dbf {
 
+// Which file this is and when its contents last changed, as the system
+// keeps it. Times in nanoseconds, as fine as the file system records them.
+struct FileDescription {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;  // also moves when the file is replaced in place
+    bool operator==(const FileDescription&) const = default;
+};
+
+// The description of the file at `path`; false when it cannot be had.
+bool DescribeFile(const std::string& path, FileDescription& out);
+
 // One open table file and the operating system's locks on it.
 //
 // Sharing. A table opened without sharing must keep every other opener out,
@@ -57,6 +71,9 @@ public:
     // after the same retries.
     void WriteAt(std::int64_t offset, const char* data, std::size_t size);
     std::int64_t Size() const;
+    // The file as the system describes it, for telling whether anyone
+    // changed it since; false when the system cannot say.
+    bool Describe(FileDescription& out) const;
     void Truncate(std::int64_t size);
     // Flushes the file's data to disk: "Error on Flush for file %s".
     void Sync();

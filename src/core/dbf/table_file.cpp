@@ -162,13 +162,31 @@ void TableFile::StampHeader(bool fullHeader) {
     header_.updateStamp = h.updateStamp;
 }
 
+TableFileState TableFile::State() const {
+    // Taken around writes: a state that cannot be had is only "unknown",
+    // which makes whoever relies on it read the table again; the write
+    // itself stands.
+    TableFileState state;
+    try {
+        state.known = file_.Describe(state.file) &&
+                      file_.ReadAt(0, state.header.data(), kHeaderSize) == kHeaderSize;
+    } catch (const Error&) {
+        state.known = false;
+    }
+    return state;
+}
+
 void TableFile::RewriteRecord(std::uint32_t n, const char* record, bool flush) {
     CheckWritable();
+    const bool watched = TableWritesWatched();
+    const TableFileState before = watched ? State() : TableFileState{};
     // One write of one record in place: a kill leaves the record as it was
     // or as stored (a record is far smaller than a disk sector run the
     // system writes at once); the header's date stamp is only a stamp.
     file_.WriteAt(RecordOffset(n), record, header_.recordLength);
     StampHeader(false);
+    if (watched)
+        ReportTableWrite({before, State(), n, std::string_view(record, header_.recordLength)});
     if (flush) file_.Sync();
 }
 
@@ -188,9 +206,14 @@ std::uint32_t TableFile::AppendRecord(const char* record) {
         std::string bytes(record, header_.recordLength);
         bytes[0] = kLiveFlag;
         bytes += kEndOfFile;
+        const bool watched = TableWritesWatched();
+        const TableFileState before = watched ? State() : TableFileState{};
         file_.WriteAt(RecordOffset(n), bytes.data(), bytes.size());
         header_.recordCount = n;
         StampHeader(true);
+        if (watched)
+            ReportTableWrite(
+                {before, State(), n, std::string_view(bytes.data(), header_.recordLength)});
         // Other openers see the new record as soon as it is written; the
         // flush to disk is for durability only and need not hold the lock.
         // Holding it through the flush would let one busy appender keep a

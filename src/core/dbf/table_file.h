@@ -8,6 +8,7 @@
 
 #include "core/dbf/format.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/table_writes.h"
 
 namespace rvm::dbf {
 
@@ -94,6 +95,9 @@ public:
 
     void SetIndexAttached(bool attached) { indexAttached_ = attached; }
     bool IndexAttached() const { return indexAttached_; }
+
+    // The file's identity, size, times and header as they are now.
+    TableFileState State() const;
 
     // The whole header region as read at opening (header, descriptors,
     // terminator and whatever another program put before the records).

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/notifications/duplicate_index.h"
 #include "core/error.h"
 #include "core/records/layouts.h"
+#include "support/peer.h"
 #include "support/tables.h"
 #include "support/error_text.h"
 #include "support/tempdir.h"
@@ -183,6 +189,52 @@ TEST_F(DuplicateIndexTest, Art123EarlierAndLaterRows) {
               1);
     EXPECT_EQ(FindPendingDuplicate(dir_.Path().string() + "/", NotificationKind::Art123, "1"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir_.File("UTD123_2025.ntx")));
+}
+
+TEST_F(DuplicateIndexTest, TheFileBesideTheTableIsWhatAFreshBuildWritesAndIsLeftAloneMeanwhile) {
+    const std::string table = dir_.File("UTD123_2025.DBF");
+    const std::string index = dir_.File("UTD123_2025.ntx");
+    AddRows(table, {{{"F6", "8001010000"}},
+                    {{"F6", "9001010000"}, {"EXPORTED", "1"}},
+                    {{"F6", "8001010000"}}});
+    TempDir scratch;
+    auto fresh = [&] {
+        DbfTable t(table, TableAccess::Read);
+        t.CreateIndex(scratch.File("UTD123_2025.ntx"), "utd123_2025", "exported<>'1'", "f6");
+        return test::ReadFileBytes(scratch.File("UTD123_2025.ntx"));
+    };
+    auto check = [&](const char* f6) {
+        return FindPendingDuplicate(dir_.Path().string() + "/", NotificationKind::Art123, f6);
+    };
+    auto modified = [&] { return std::filesystem::last_write_time(index); };
+
+    EXPECT_EQ(check("8001010000"), 1);
+    EXPECT_EQ(test::ReadFileBytes(index), fresh());
+    const auto written = modified();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(check("9001010000"), 0);
+    EXPECT_EQ(modified(), written) << "nothing changed, nothing written";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* search;
+        int record;
+    } cases[] = {
+        {"a row added here", [&] { AddRows(table, {{{"F6", "9001010000"}}}); }, "9001010000", 4},
+        {"a row marked exported by another process",
+         [&] { ASSERT_EQ(test::RunProgram({RVM_PEER, "put", table, "1", "EXPORTED", "1"}), 0); },
+         "8001010000", 3},
+        {"a row deleted by another process",
+         [&] { ASSERT_EQ(test::RunProgram({RVM_PEER, "delete", table, "3"}), 0); },
+         "8001010000", 0},
+        {"the index file removed", [&] { std::filesystem::remove(index); }, "9001010000", 4},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(check(c.search), c.record) << c.what;
+        EXPECT_EQ(test::ReadFileBytes(index), fresh()) << c.what;
+    }
 }
 
 TEST_F(DuplicateIndexTest, IndexOperationsAndTheirErrors) {
