@@ -97,28 +97,29 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         file.RefreshHeader();
         const std::uint32_t count = file.RecordCount();
         std::vector<char> indexed(count, 0);
-        std::vector<std::string> keys(count);
+        std::string keys(std::size_t(count) * keyLength_, ' ');
         std::vector<IndexEntry> entries;
+        entries.reserve(count);
+        std::string key;
         for (std::uint32_t n = 1; n <= count;) {
             const std::uint32_t got =
                 file.ReadRecords(n, std::min(perBlock, count - n + 1), block.data());
             for (std::uint32_t i = 0; i < got; ++i) {
                 const std::size_t at = n + i - 1;
-                if (!KeyOf(std::string_view(block.data() + std::size_t(i) * length, length),
-                           keys[at]))
+                if (!KeyOf(std::string_view(block.data() + std::size_t(i) * length, length), key))
                     continue;
                 indexed[at] = 1;
-                entries.push_back({keys[at], n + i});
+                key.copy(keys.data() + at * keyLength_, key.size());
+                entries.push_back({std::move(key), n + i});
             }
             n += got;
         }
         const bool quiet = before.known && file.State() == before;
         if (!quiet && attempt < 3) continue;
 
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const IndexEntry& a, const IndexEntry& b) {
-                             return ComparePadded(a.key, b.key) < 0;
-                         });
+        std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+            return Before(a, b.key, b.record);
+        });
         // Most reads find what was there (another program changed a column
         // outside the key, or the state was too fresh to trust); the entries
         // then keep their version and an index file written from them stays.
@@ -167,14 +168,17 @@ void KeyIndex::Follow(const TableWrite& write) {
     const bool in = KeyOf(write.bytes, key);
     if (n == indexed_.size() + 1) {
         indexed_.push_back(0);
-        keys_.emplace_back();
+        keys_.append(keyLength_, ' ');
     }
     const std::size_t at = n - 1;
-    if (bool(indexed_[at]) != in || keys_[at] != key) {
-        if (indexed_[at]) Erase(keys_[at], n);
+    char* slot = keys_.data() + at * keyLength_;
+    const std::string old(TrimRight(std::string_view(slot, keyLength_)));
+    if (bool(indexed_[at]) != in || (in && old != key)) {
+        if (indexed_[at]) Erase(old, n);
         if (in) Insert(key, n);
         indexed_[at] = in ? 1 : 0;
-        keys_[at] = std::move(key);
+        std::fill_n(slot, keyLength_, ' ');
+        key.copy(slot, key.size());
         ++version_;
     }
     state_ = write.after;

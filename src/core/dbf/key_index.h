@@ -71,9 +71,10 @@ private:
     std::size_t keyLength_ = 0;
     std::uint16_t recordLength_ = 0;
 
-    // Records 1..n at [0..n-1]: whether each is in the index and its key.
+    // Records 1..n at [0..n-1]: whether each is in the index, and its key
+    // padded to the key length (one block rather than a text per record).
     std::vector<char> indexed_;
-    std::vector<std::string> keys_;
+    std::string keys_;
     std::vector<IndexEntry> sorted_;
 
     TableFileState state_;  // what the entries match
