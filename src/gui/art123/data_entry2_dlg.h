@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QDialog>
+
+#include "gui/app/form_zoom.h"
 #include <QFont>
 #include <QRect>
 
@@ -172,9 +174,7 @@ private:
     bool checksOn_ = true;  // the save check is attached
     bool hadRows_ = false;  // the table had rows when the new one was begun
     bool enterMoves_ = false;  // the grid's Enter toggle
-    bool zoomed_ = false;
-    std::vector<std::pair<QWidget*, QRect>> designGeometry_;
-    std::vector<std::pair<QWidget*, QFont>> designFonts_;
+    FormZoom zoom_{this};
 };
 
 }  // namespace rvm::gui

@@ -22,6 +22,7 @@
 #include "core/records/layouts.h"
 #include "gui/app/application.h"
 #include "gui/app/form_builder.h"
+#include "gui/app/form_zoom.h"
 #include "gui/app/help.h"
 #include "gui/app/pictures.h"
 #include "gui/app/prompter.h"
@@ -999,41 +1000,8 @@ void TDataEntryDlg::PersonKindChosen(int index) {
 }
 
 void TDataEntryDlg::Zoom(bool larger) {
-    if (larger == zoomed_) return;
-    if (larger) {
-        designGeometry_.clear();
-        designGeometry_.emplace_back(this, QRect(QPoint(), size()));
-        for (QWidget* w : findChildren<QWidget*>()) {
-            if (w->window() != this) continue;
-            designGeometry_.emplace_back(w, w->geometry());
-            designFonts_.emplace_back(w, w->font());
-        }
-        auto scale = [](const QRect& r) {
-            return QRect(r.x() * 130 / 100, r.y() * 130 / 100, r.width() * 130 / 100,
-                         r.height() * 130 / 100);
-        };
-        for (auto& [w, r] : designGeometry_) {
-            if (w == this) {
-                setFixedSize(scale(r).size());
-                continue;
-            }
-            w->setGeometry(scale(r));
-        }
-        for (auto& [w, f] : designFonts_) {
-            QFont font = f;
-            if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.3);
-            else if (font.pixelSize() > 0) font.setPixelSize(font.pixelSize() * 13 / 10);
-            w->setFont(font);
-        }
-    } else {
-        for (auto& [w, r] : designGeometry_) {
-            if (w == this) setFixedSize(r.size());
-            else w->setGeometry(r);
-        }
-        for (auto& [w, f] : designFonts_) w->setFont(f);
-        designFonts_.clear();
-    }
-    zoomed_ = larger;
+    if (larger) zoom_.Enlarge();
+    else zoom_.Restore();
     MenuZoomMax->setEnabled(!larger);
     MenuZoomNormal->setEnabled(larger);
     CentreOnOwner(this);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QDialog>
+
+#include "gui/app/form_zoom.h"
 #include <QFont>
 #include <QRect>
 
@@ -190,12 +192,10 @@ private:
     bool hooksOn_ = true;   // the data-change and before-edit rules
     bool arranging_ = false;
     bool closing_ = false;
-    bool zoomed_ = false;
     std::vector<DbEdit*> edits_;
     std::vector<QToolButton*> buttons_;
     std::vector<FieldGroup> groups_;
-    std::vector<std::pair<QWidget*, QRect>> designGeometry_;
-    std::vector<std::pair<QWidget*, QFont>> designFonts_;
+    FormZoom zoom_{this};
 };
 
 }  // namespace rvm::gui

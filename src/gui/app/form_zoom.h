@@ -1,0 +1,31 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QFont>
+#include <QRect>
+
+class QWidget;
+
+namespace rvm::gui {
+
+// "Увеличаване размера на формата" and back: a fixed-size window with every
+// control and font in it scaled by 130/100, and then put back exactly as it
+// was designed (not scaled back, which would round every place off).
+class FormZoom {
+public:
+    explicit FormZoom(QWidget* window) : window_(window) {}
+
+    bool Enlarged() const { return enlarged_; }
+    void Enlarge();
+    void Restore();
+
+private:
+    QWidget* window_;
+    bool enlarged_ = false;
+    std::vector<std::pair<QWidget*, QRect>> geometry_;
+    std::vector<std::pair<QWidget*, QFont>> fonts_;
+};
+
+}  // namespace rvm::gui
