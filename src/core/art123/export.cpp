@@ -241,20 +241,10 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     out.fileName = Art123FileName(activeEmployerId, r.fileNumber);
     out.path = folders.DataDir() + out.fileName;
     out.count = int(r.rows.size());
-    try {
-        PlaceExportFile(folders, out.path, doc.Bytes(), [&](const std::string& temp) {
-            return ExportJournal(r, temp, out.path);
-        });
-    } catch (const Error& e) {
-        ThrowFileNotWritten(folders, out.fileName, r.fileNumber, e.what());
-    }
-
-    try {
-        WriteMarks(folders, table->File(), r);
-    } catch (const Error& e) {
-        ThrowMarkingNotFinished(folders, out.fileName, e.what());
-    }
-    RemoveJournal(folders);
+    CommitExport(
+        folders, out, doc.Bytes(),
+        [&](const std::string& temp) { return ExportJournal(r, temp, out.path); },
+        [&] { WriteMarks(folders, table->File(), r); });
     return out;
 }
 

@@ -77,6 +77,22 @@ std::optional<std::vector<std::uint32_t>> ParseRowRuns(const std::string& text) 
     return rows;
 }
 
+void CommitExport(const AppFolders& folders, const WrittenFile& file, const std::string& bytes,
+                  const std::function<Journal(const std::string& temp)>& journalFor,
+                  const std::function<void()>& writeMarks) {
+    try {
+        PlaceExportFile(folders, file.path, bytes, journalFor);
+    } catch (const Error& e) {
+        ThrowFileNotWritten(folders, file.fileName, file.fileNumber, e.what());
+    }
+    try {
+        writeMarks();
+    } catch (const Error& e) {
+        ThrowMarkingNotFinished(folders, file.fileName, e.what());
+    }
+    RemoveJournal(folders);
+}
+
 void PlaceExportFile(const AppFolders& folders, const std::string& target,
                      const std::string& bytes,
                      const std::function<Journal(const std::string& temp)>& journalFor) {

@@ -85,6 +85,14 @@ void PlaceExportFile(const AppFolders& folders, const std::string& target,
                      const std::string& bytes,
                      const std::function<Journal(const std::string& temp)>& journalFor);
 
+// Steps 4 and 5 for `file` (its path, name and number): PlaceExportFile,
+// then `writeMarks`, then the journal removed. A file not put in place is
+// told with ThrowFileNotWritten, marks not all written with
+// ThrowMarkingNotFinished.
+void CommitExport(const AppFolders& folders, const WrittenFile& file, const std::string& bytes,
+                  const std::function<Journal(const std::string& temp)>& journalFor,
+                  const std::function<void()>& writeMarks);
+
 // Finishes an export the journal names: the rename if it is not done, then
 // `writeMarks` on the table at `tablePath` with all its rows held, then the
 // journal removed. False, with the journal removed and nothing marked, when
