@@ -1053,30 +1053,18 @@ Art62Screen TDataEntryDlg::Screen() const {
     f[2] = ToCp1251(DBComboBox2->currentText());
     f[3] = ToCp1251(DBComboBox1->currentText());
     f[4] = ToCp1251(LabelEmployerId->text());
-    f[5] = text("DBEdit2");
     f[6] = ComboBox1->currentIndex() < 0 ? Cp1251() : ToCp1251(ComboBox1->currentText());
-    f[7] = text("DBEdit3");
-    f[8] = text("DBEdit4");
-    f[9] = text("DBEdit5");
-    f[10] = text("DBEdit7");
-    f[12] = text("DBEdit8");
-    f[14] = text("DBEdit9");
-    f[15] = text("DBEdit11");
-    f[16] = text("DBEdit19");
-    f[18] = text("DBEdit10");
-    f[19] = text("DBEdit14");
-    f[21] = text("DBEdit16");
-    f[22] = text("DBEdit6");
+    // The boxes the checks read, by field number (34: 23A, 35: 16A).
+    static const std::pair<int, const char*> kBoxes[] = {
+        {5, "DBEdit2"},   {7, "DBEdit3"},   {8, "DBEdit4"},   {9, "DBEdit5"},
+        {10, "DBEdit7"},  {12, "DBEdit8"},  {14, "DBEdit9"},  {15, "DBEdit11"},
+        {16, "DBEdit19"}, {18, "DBEdit10"}, {19, "DBEdit14"}, {21, "DBEdit16"},
+        {22, "DBEdit6"},  {24, "DBEdit28"}, {25, "DBEdit29"}, {26, "DBEdit18"},
+        {27, "DBEdit12"}, {28, "DBEdit21"}, {29, "DBEdit22"}, {34, "DBEdit27"},
+        {35, "DBEdit26"}};
+    for (const auto& [field, box] : kBoxes) f[std::size_t(field)] = text(box);
     f[23] = ToCp1251(DBComboBox5->currentText());
-    f[24] = text("DBEdit28");
-    f[25] = text("DBEdit29");
-    f[26] = text("DBEdit18");
-    f[27] = text("DBEdit12");
-    f[28] = text("DBEdit21");
-    f[29] = text("DBEdit22");
     f[33] = ToCp1251(DBComboBox4->currentText());
-    f[34] = text("DBEdit27");
-    f[35] = text("DBEdit26");
     screen.service = {text("DBEdit23"), text("DBEdit20"), text("DBEdit25")};
     screen.nonService = {text("DBEdit24"), text("DBEdit30"), text("DBEdit31")};
     return screen;
