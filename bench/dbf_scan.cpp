@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
     std::printf("rows: %u, file: %.1f MB, text read: %zu bytes\n", rows,
                 double(fs::file_size(path)) / 1e6, bytes);
-    std::printf("cat: %.3f s, scan: %.3f s, ratio scan/cat: %.2f (target <= 3)\n", catTime,
+    std::printf("cat: %.3f s, scan: %.3f s, ratio scan/cat: %.2f (target <= 1.5)\n", catTime,
                 scanTime, scanTime / catTime);
     std::printf("resident memory: %ld KB before, %ld KB at the end of a scan "
                 "(read-ahead block: 256 KB)\n",

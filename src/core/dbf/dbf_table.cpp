@@ -36,6 +36,7 @@ bool DbfTable::Visible(const char* record) const {
 
 bool DbfTable::Load(std::uint32_t n) {
     const std::uint32_t len = file_->RecordLength();
+    record_ = buffer_.data();
     if (!readAhead_) return file_->ReadRecord(n, buffer_.data());
     if (n < blockFirst_ || n >= blockFirst_ + blockCount_) {
         if (n < 1 || n > file_->RecordCount()) {
@@ -48,7 +49,9 @@ bool DbfTable::Load(std::uint32_t n) {
         blockFirst_ = n;
         blockCount_ = file_->ReadRecords(n, perBlock, block_.data());
     }
-    std::copy_n(block_.data() + std::size_t(n - blockFirst_) * len, len, buffer_.data());
+    // Browsing reads the record where it lies in the block; Edit and Append
+    // work on a copy in the buffer.
+    record_ = block_.data() + std::size_t(n - blockFirst_) * len;
     return true;
 }
 
@@ -56,6 +59,7 @@ void DbfTable::SetEof() {
     file_->RefreshHeader();
     recNo_ = file_->RecordCount() + 1;
     std::fill(buffer_.begin(), buffer_.end() - 1, ' ');
+    record_ = buffer_.data();
     eof_ = true;
 }
 
@@ -66,7 +70,7 @@ void DbfTable::GotoTop() {
             bof_ = true;
             return;
         }
-        if (Visible(buffer_.data())) {
+        if (Visible(record_)) {
             recNo_ = n;
             bof_ = eof_ = false;
             return;
@@ -77,7 +81,7 @@ void DbfTable::GotoTop() {
 void DbfTable::GotoBottom() {
     file_->RefreshHeader();
     for (std::uint32_t n = file_->RecordCount(); n >= 1; --n) {
-        if (Load(n) && Visible(buffer_.data())) {
+        if (Load(n) && Visible(record_)) {
             recNo_ = n;
             bof_ = eof_ = false;
             return;
@@ -94,7 +98,7 @@ void DbfTable::Next() {
             SetEof();
             return;
         }
-        if (Visible(buffer_.data())) {
+        if (Visible(record_)) {
             recNo_ = n;
             bof_ = false;
             return;
@@ -105,7 +109,7 @@ void DbfTable::Next() {
 void DbfTable::Prior() {
     for (std::uint32_t n = recNo_; n > 1;) {
         --n;
-        if (Load(n) && Visible(buffer_.data())) {
+        if (Load(n) && Visible(record_)) {
             recNo_ = n;
             bof_ = eof_ = false;
             return;
@@ -122,7 +126,7 @@ void DbfTable::Go(std::uint32_t recordNumber) {
     }
     recNo_ = recordNumber;
     bof_ = eof_ = false;
-    if (!Visible(buffer_.data())) Next();
+    if (!Visible(record_)) Next();
 }
 
 const FieldDef& DbfTable::FieldAt(int fieldNumber) const {
@@ -133,19 +137,19 @@ const FieldDef& DbfTable::FieldAt(int fieldNumber) const {
 }
 
 std::string DbfTable::GetFieldString(std::string_view name) const {
-    return FieldString(buffer_.data(), file_->Field(name));
+    return FieldString(record_, file_->Field(name));
 }
 
 std::string DbfTable::GetFieldRaw(std::string_view name) const {
-    return std::string(RawField(buffer_.data(), file_->Field(name)));
+    return std::string(RawField(record_, file_->Field(name)));
 }
 
 std::string DbfTable::GetFieldString(int fieldNumber) const {
-    return FieldString(buffer_.data(), FieldAt(fieldNumber));
+    return FieldString(record_, FieldAt(fieldNumber));
 }
 
 std::string_view DbfTable::GetFieldRawView(int fieldNumber) const {
-    return RawField(buffer_.data(), FieldAt(fieldNumber));
+    return RawField(record_, FieldAt(fieldNumber));
 }
 
 void DbfTable::CheckWriteMode() const {
@@ -175,6 +179,7 @@ void DbfTable::Edit() {
     file_->LockRecord(recNo_);
     try {
         blockCount_ = 0;
+        record_ = buffer_.data();
         file_->ReadRecord(recNo_, buffer_.data());
     } catch (...) {
         file_->UnlockRecord(recNo_);
@@ -187,8 +192,10 @@ void DbfTable::Edit() {
 void DbfTable::Append() {
     if (mode_ != Mode::Browse) return;
     if (!file_->Writable()) throw Error("Cannot modify a read-only dataset");
-    oldBuffer_ = buffer_;
+    oldBuffer_.assign(record_, buffer_.size() - 1);
+    oldBuffer_ += kEndOfFile;
     std::fill(buffer_.begin(), buffer_.end() - 1, ' ');
+    record_ = buffer_.data();
     mode_ = Mode::Append;
 }
 
@@ -209,7 +216,10 @@ void DbfTable::Post() {
 
 void DbfTable::Cancel() {
     if (mode_ == Mode::Edit) file_->UnlockRecord(recNo_);
-    if (mode_ != Mode::Browse) buffer_ = oldBuffer_;
+    if (mode_ != Mode::Browse) {
+        buffer_ = oldBuffer_;
+        record_ = buffer_.data();
+    }
     mode_ = Mode::Browse;
 }
 
@@ -236,11 +246,11 @@ bool DbfTable::SearchField(std::string_view value, int fieldNumber, std::uint32_
     std::string upper;
     for (std::uint32_t n = startRecord + 1; n <= last; ++n) {
         if (!Load(n)) break;
-        if (buffer_[0] != kLiveFlag) continue;
+        if (record_[0] != kLiveFlag) continue;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (fieldNumber != 0 && i + 1 != std::size_t(fieldNumber)) continue;
             if (fields[i].width < needle.size()) continue;
-            upper = UpperCp1251(RawField(buffer_.data(), fields[i]));
+            upper = UpperCp1251(RawField(record_, fields[i]));
             if (upper.find(needle) != std::string::npos) {
                 recNo_ = n;
                 bof_ = eof_ = false;

@@ -43,7 +43,7 @@ public:
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
     std::uint32_t RecNo() const { return recNo_; }
-    bool Deleted() const { return buffer_[0] != kLiveFlag; }
+    bool Deleted() const { return record_[0] != kLiveFlag; }
 
     // The header's count, deleted records included.
     std::uint32_t RecordCount() const { return file_->RecordCount(); }
@@ -116,6 +116,9 @@ private:
 
     std::unique_ptr<TableFile> file_;
     std::string buffer_;  // record length + 1 bytes, the last one 0x1A
+    // The current record: the buffer, or its place in the read-ahead block
+    // while browsing.
+    const char* record_ = nullptr;
     std::string oldBuffer_;
     std::uint32_t recNo_ = 0;
     bool bof_ = true;

@@ -117,6 +117,57 @@ TEST_F(DbfTableTest, RawAndStringReadsAndCutOnWrite) {
               "Dataset not in edit or insert mode");
 }
 
+TEST_F(DbfTableTest, StringReadsDropTrailingBlanksAndControlBytesOnly) {
+    // NOTE is 20 wide, so the trim goes through whole words of eight and
+    // a rest; a kept byte may stand anywhere in the last word.
+    struct Case {
+        std::string raw, text;
+    } cases[] = {
+        {"abc", "abc"},
+        {"", ""},
+        {std::string(20, '\0'), ""},
+        {std::string("x\x1F\t\0\r\n", 6), "x"},
+        {std::string(19, ' ') + "\xE0", std::string(19, ' ') + "\xE0"},
+        {std::string(12, ' ') + "\xA0", std::string(12, ' ') + "\xA0"},
+        {"a" + std::string(10, ' ') + "\x21", "a" + std::string(10, ' ') + "!"},
+        {"a\tb", "a\tb"},
+        {std::string(7, '\xFF'), std::string(7, '\xFF')},
+        {"\x80", "\x80"},
+    };
+    DbfTable t(path_, TableAccess::ReadWrite);
+    for (const Case& c : cases) {
+        t.Append();
+        t.PutFieldRaw("NOTE", c.raw);
+        t.Post();
+        EXPECT_EQ(t.GetFieldString("NOTE"), c.text) << testing::PrintToString(c.raw);
+    }
+}
+
+TEST_F(DbfTableTest, EditingDuringAReadAheadScanWorksOnACopy) {
+    AddRows({"a", "b", "c", "d"});
+    DbfTable t(path_, TableAccess::ReadWrite);
+    t.SetReadAhead(true);
+    t.Go(2);
+    t.Edit();
+    t.PutFieldString("NAME", "bb");
+    t.Cancel();
+    EXPECT_EQ(t.GetFieldString("NAME"), "b");
+    t.Append();
+    EXPECT_EQ(t.GetFieldString("NAME"), "");
+    t.Cancel();
+    EXPECT_EQ(t.GetFieldString("NAME"), "b") << "back on the record before the append";
+    t.Edit();
+    t.PutFieldString("NAME", "bb");
+    t.Post();
+    t.Next();
+    EXPECT_EQ(t.GetFieldString("NAME"), "c");
+    t.Delete();
+    EXPECT_TRUE(t.Deleted());
+    EXPECT_EQ(Names(t), (std::vector<std::string>{"a", "bb", "d"}));
+    DbfTable plain(path_, TableAccess::Read);
+    EXPECT_EQ(Names(plain), (std::vector<std::string>{"a", "bb", "d"}));
+}
+
 TEST_F(DbfTableTest, EditOnAnEmptyTableAppends) {
     DbfTable t(path_, TableAccess::ReadWrite);
     ASSERT_TRUE(t.Eof());
