@@ -22,8 +22,10 @@
 namespace rvm::bench {
 
 // An Art. 62 table of `rows` rows; every second row exported when
-// `halfExported`.
-inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool halfExported) {
+// `halfExported`; the personal numbers ascend with the rows unless
+// `shuffled`, where they come in a scattered order.
+inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool halfExported,
+                           bool shuffled = false) {
     namespace fs = std::filesystem;
     {
         dbf::DbfDataSet ds;
@@ -53,7 +55,8 @@ inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool hal
             rec.replace(offsets.at(col), v.size(), v);
         };
         char egn[16];
-        std::snprintf(egn, sizeof egn, "%010llu", 7000000000ull + i);
+        const unsigned long long number = shuffled ? (i * 7919ull) % rows : i;
+        std::snprintf(egn, sizeof egn, "%010llu", 7000000000ull + number);
         put("F1", "01");
         put("F2", "0");
         put("F3", "1");

@@ -2,7 +2,9 @@
 // pending, against the read-ahead scan of the same table that the scan
 // benchmark measures:
 //   - the first check of a process (or one after another program changed
-//     the table) reads the whole table into the index. Target: ratio <= 2.
+//     the table) reads the whole table into the index. Target: ratio <= 1.2.
+//     Measured with the personal numbers in row order (the keys come
+//     sorted) and scattered (they must be sorted).
 //   - a check with the table unchanged since the last one, and one after this
 //     process rewrote a row, read only the table's header.
 
@@ -38,6 +40,15 @@ int main(int argc, char** argv) {
         ForgetPendingDuplicateIndexes();
         found = check();
     });
+    const fs::path scatteredDir = dir / "scattered";
+    fs::create_directories(scatteredDir);
+    bench::MakeArt62Table((scatteredDir / "UTD62_2025.DBF").string(), rows, true, true);
+    double scatteredTime = bench::Best(5, [&] {
+        ForgetPendingDuplicateIndexes();
+        if (FindPendingDuplicate(scatteredDir.string() + "/", NotificationKind::Art62,
+                                 "01017000000000" "1") != found)
+            std::abort();
+    });
     // The index trusts a table only some moments after its last write.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     double unchangedTime = bench::Best(5, [&] {
@@ -57,8 +68,10 @@ int main(int argc, char** argv) {
         }));
     }
     std::printf("rows: %u (half pending), duplicate found at record %d\n", rows, found);
-    std::printf("scan: %.3f s, first check: %.3f s, ratio check/scan: %.2f (target <= 2)\n",
+    std::printf("scan: %.3f s, first check: %.3f s, ratio check/scan: %.2f (target <= 1.2)\n",
                 scanTime, firstTime, firstTime / scanTime);
+    std::printf("keys scattered: first check %.3f s, ratio check/scan: %.2f\n", scatteredTime,
+                scatteredTime / scanTime);
     std::printf("check again: %.3f ms unchanged, %.3f ms after a row rewritten here\n",
                 unchangedTime * 1e3, afterOwnWrite * 1e3);
     fs::remove_all(dir);

@@ -1,5 +1,6 @@
 #include "core/dbf/expression.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -462,6 +463,10 @@ Expression Expression::Compile(std::string_view text, const std::vector<FieldDef
     e.source_ = std::string(text);
     e.options_ = options;
     ExpressionCompiler(e.source_, columns, e).Run();
+    e.columnsOnly_ = e.type_ == ExprType::Text &&
+                     std::all_of(e.code_.begin(), e.code_.end(), [](const Instruction& ins) {
+                         return ins.op == kPushColumn || ins.op == kConcat;
+                     });
     return e;
 }
 
@@ -581,24 +586,53 @@ void Expression::Run(std::string_view record, Stacks& s) const {
 }
 
 std::string Expression::EvaluateText(std::string_view record) const {
+    std::string result;
+    EvaluateTextTo(record, result);
+    return result;
+}
+
+void Expression::EvaluateTextTo(std::string_view record, std::string& out) const {
     if (Empty() || type_ != ExprType::Text) throw std::logic_error("expression is not of text type");
-    Stacks s;
+    if (columnsOnly_) {
+        out.clear();
+        for (const Instruction& ins : code_) {
+            if (ins.op != kPushColumn) continue;
+            const std::string_view bytes = ColumnBytes(record, ins.offset, ins.width);
+            out += bytes;
+            out.append(ins.width - bytes.size(), ' ');
+        }
+        return;
+    }
+    Stacks& s = ReusedStacks();
     Run(record, s);
-    return std::move(s.texts.back());
+    out = std::move(s.texts.back());
+    s.texts.clear();
 }
 
 double Expression::EvaluateNumber(std::string_view record) const {
     if (Empty() || type_ != ExprType::Number) throw std::logic_error("expression is not of number type");
-    Stacks s;
+    Stacks& s = ReusedStacks();
     Run(record, s);
-    return s.numbers.back();
+    const double result = s.numbers.back();
+    s.numbers.clear();
+    return result;
 }
 
 bool Expression::EvaluateBool(std::string_view record) const {
     if (Empty() || type_ != ExprType::Logical) throw std::logic_error("expression is not of logical type");
-    Stacks s;
+    Stacks& s = ReusedStacks();
     Run(record, s);
-    return s.logicals.back() != 0;
+    const bool result = s.logicals.back() != 0;
+    s.logicals.clear();
+    return result;
+}
+
+Expression::Stacks& Expression::ReusedStacks() {
+    thread_local Stacks stacks;
+    stacks.texts.clear();
+    stacks.numbers.clear();
+    stacks.logicals.clear();
+    return stacks;
 }
 
 }  // namespace rvm::dbf

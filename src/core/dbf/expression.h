@@ -92,6 +92,9 @@ public:
     // Each Evaluate* requires the matching Type(); calling the wrong one throws
     // std::logic_error (a programming error, not a user's).
     std::string EvaluateText(std::string_view record) const;
+    // As EvaluateText, into `out`, whose storage is used again: evaluating a
+    // key per record then allocates nothing.
+    void EvaluateTextTo(std::string_view record, std::string& out) const;
     double EvaluateNumber(std::string_view record) const;
     bool EvaluateBool(std::string_view record) const;
 
@@ -108,12 +111,19 @@ private:
 
     struct Stacks;
     void Run(std::string_view record, Stacks& stacks) const;
+    // The stacks of one evaluation, emptied, kept from call to call on each
+    // thread so that evaluating a key or a condition per record allocates
+    // nothing once they have grown. Evaluations never nest.
+    static Stacks& ReusedStacks();
 
     std::string source_;
     ExprOptions options_;
     ExprType type_ = ExprType::Logical;
     std::size_t textLength_ = 0;
     std::vector<Instruction> code_;      // postfix: evaluation needs no recursion
+    // Only columns joined with "+": the text is the columns' bytes in the
+    // order they were pushed, and is put together without the stacks.
+    bool columnsOnly_ = false;
     std::vector<std::string> literals_;  // text literals, referred to by index
 };
 

@@ -40,25 +40,44 @@ void PutU32(char* p, std::size_t v) {
     PutU16(p + 2, (v >> 16) & 0xFFFF);
 }
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// CRC-32 (the polynomial of zip files), eight bytes per step: the tables
+// give each byte's effect from one to eight steps ahead.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        t[0][n] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    return t;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrc = MakeCrcTables();
+
+std::uint32_t CrcUpdate(std::uint32_t c, const unsigned char* p, std::size_t n) {
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint32_t lo = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                      std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+        c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+            kCrc[4][lo >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+    }
+    for (; n > 0; ++p, --n) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    return c;
+}
 
 // The checksum field itself counts as zero bytes.
 std::uint32_t FileChecksum(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char zeros[4] = {};
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const bool inField = i >= kChecksumOffset && i < kChecksumOffset + 4;
-        const auto b = inField ? 0u : static_cast<unsigned char>(bytes[i]);
-        c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-    }
+    if (bytes.size() <= kChecksumOffset) return CrcUpdate(c, p, bytes.size()) ^ 0xFFFFFFFFu;
+    c = CrcUpdate(c, p, kChecksumOffset);
+    const std::size_t field = std::min<std::size_t>(4, bytes.size() - kChecksumOffset);
+    c = CrcUpdate(c, zeros, field);
+    const std::size_t rest = kChecksumOffset + field;
+    c = CrcUpdate(c, p + rest, bytes.size() - rest);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -107,36 +126,24 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-void IndexFile::Write(const std::string& path, const IndexDefinition& definition,
-                      std::vector<IndexEntry> entries) {
-    const std::size_t keyLength = definition.keyLength;
-    if (keyLength < 1 || keyLength > kMaxIndexKeyLength)
+namespace {
+
+void CheckDefinition(const IndexDefinition& definition, std::size_t count) {
+    if (definition.keyLength < 1 || definition.keyLength > kMaxIndexKeyLength)
         throw std::invalid_argument("index key length out of range");
     if (definition.tagName.size() + definition.keyExpression.size() +
             definition.forCondition.size() > kMaxTexts)
         throw std::invalid_argument("index tag and expressions too long");
-    if (entries.size() > UINT32_MAX) throw std::invalid_argument("too many index entries");
+    if (count > UINT32_MAX) throw std::invalid_argument("too many index entries");
+}
 
-    const std::size_t count = entries.size();
+// Lays out and writes the file: entry i (in index order) has the padded key
+// at keyAt(i) and the record recordAt(i).
+template <typename KeyAt, typename RecordAt>
+void WritePages(const std::string& path, const IndexDefinition& definition, std::size_t count,
+                KeyAt keyAt, RecordAt recordAt) {
+    const std::size_t keyLength = definition.keyLength;
     const std::size_t entrySize = keyLength + 4;
-    std::string keys(count * keyLength, ' ');
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string_view key = TrimRight(entries[i].key);
-        if (key.size() > keyLength) throw std::invalid_argument("index key longer than the key length");
-        if (entries[i].record == 0) throw std::invalid_argument("index entry without a record number");
-        std::memcpy(keys.data() + i * keyLength, key.data(), key.size());
-    }
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), 0u);
-    auto less = [&](std::uint32_t a, std::uint32_t b) {
-        int c = std::memcmp(keys.data() + a * keyLength, keys.data() + b * keyLength, keyLength);
-        return c != 0 ? c < 0 : entries[a].record < entries[b].record;
-    };
-    // Entries kept in order in memory come sorted; checking is much cheaper
-    // than sorting again.
-    if (!std::is_sorted(order.begin(), order.end(), less))
-        std::sort(order.begin(), order.end(), less);
-
     const std::size_t perPage = EntriesPerPage(keyLength);
     const std::size_t pages = PagesFor(count, perPage);
     std::string file(pages * kIndexPageSize, '\0');
@@ -159,8 +166,8 @@ void IndexFile::Write(const std::string& path, const IndexDefinition& definition
         const std::size_t slot = i % perPage;
         if (slot == 0) PutU16(page, std::min(perPage, count - i));
         char* entry = page + kLeafHeader + slot * entrySize;
-        std::memcpy(entry, keys.data() + order[i] * keyLength, keyLength);
-        PutU32(entry + keyLength, entries[order[i]].record);
+        std::memcpy(entry, keyAt(i), keyLength);
+        PutU32(entry + keyLength, recordAt(i));
     }
     PutU32(header + kChecksumOffset, FileChecksum(file));
 
@@ -171,6 +178,49 @@ void IndexFile::Write(const std::string& path, const IndexDefinition& definition
         const long at = std::ftell(f.get());
         throw WriteFailed(code, path, at < 0 ? 0L : at);
     }
+}
+
+}  // namespace
+
+void IndexFile::Write(const std::string& path, const IndexDefinition& definition,
+                      const std::vector<IndexEntry>& entries) {
+    CheckDefinition(definition, entries.size());
+    const std::size_t keyLength = definition.keyLength;
+    const std::size_t count = entries.size();
+    std::string keys(count * keyLength, ' ');
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string_view key = TrimRight(entries[i].key);
+        if (key.size() > keyLength) throw std::invalid_argument("index key longer than the key length");
+        if (entries[i].record == 0) throw std::invalid_argument("index entry without a record number");
+        std::memcpy(keys.data() + i * keyLength, key.data(), key.size());
+    }
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
+        int c = std::memcmp(keys.data() + a * keyLength, keys.data() + b * keyLength, keyLength);
+        return c != 0 ? c < 0 : entries[a].record < entries[b].record;
+    };
+    // Entries kept in order in memory come sorted; checking is much cheaper
+    // than sorting again.
+    if (!std::is_sorted(order.begin(), order.end(), less))
+        std::sort(order.begin(), order.end(), less);
+    WritePages(
+        path, definition, count, [&](std::size_t i) { return keys.data() + order[i] * keyLength; },
+        [&](std::size_t i) { return entries[order[i]].record; });
+}
+
+void IndexFile::WriteOrdered(const std::string& path, const IndexDefinition& definition,
+                             std::string_view keysByRecord,
+                             const std::vector<std::uint32_t>& records) {
+    CheckDefinition(definition, records.size());
+    const std::size_t keyLength = definition.keyLength;
+    for (std::uint32_t r : records)
+        if (r == 0 || std::size_t(r) * keyLength > keysByRecord.size())
+            throw std::invalid_argument("index entry without a key");
+    WritePages(
+        path, definition, records.size(),
+        [&](std::size_t i) { return keysByRecord.data() + std::size_t(records[i] - 1) * keyLength; },
+        [&](std::size_t i) { return records[i]; });
 }
 
 IndexFile IndexFile::Open(const std::string& path) {

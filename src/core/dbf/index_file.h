@@ -70,7 +70,14 @@ public:
     // File errors: "Access denied to file %s", "Error %d in Write of file %s at
     // block %d".
     static void Write(const std::string& path, const IndexDefinition& definition,
-                      std::vector<IndexEntry> entries);
+                      const std::vector<IndexEntry>& entries);
+    // As Write, from keys already padded and sorted: record r's key is at
+    // (r - 1) * key length in `keysByRecord`, and `records` lists the
+    // records in index order (key bytes, then record number). A record 0 or
+    // one without a key there is a programming error.
+    static void WriteOrdered(const std::string& path, const IndexDefinition& definition,
+                             std::string_view keysByRecord,
+                             const std::vector<std::uint32_t>& records);
 
     // Reads and checks a file: "File %s could not be found", "Access denied
     // to file %s", and "Index file %s is corrupted" for anything that is not a

@@ -17,22 +17,39 @@ namespace {
 // a second change in the same tick.
 constexpr std::int64_t kSettleNs = 50'000'000;
 
-// How an index file orders keys: padded with blanks to the key length and
-// compared byte by byte as unsigned values. Works on keys without trailing
-// blanks, without padding them.
-int ComparePadded(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    if (common > 0)
-        if (int c = std::memcmp(a.data(), b.data(), common)) return c;
-    const bool aLonger = a.size() > common;
-    for (char ch : (aLonger ? a : b).substr(common))
-        if (ch != ' ') return (static_cast<unsigned char>(ch) < ' ') == aLonger ? -1 : 1;
-    return 0;
-}
-
-bool Before(const IndexEntry& e, std::string_view key, std::uint32_t record) {
-    const int c = ComparePadded(e.key, key);
-    return c != 0 ? c < 0 : e.record < record;
+// Sorts records by their padded keys in `keys`, then by number. Keys of up
+// to 24 bytes are sorted as three numbers held beside the record, which
+// spares the sort reading keys all over the block.
+template <typename Less>
+void SortByKey(std::vector<std::uint32_t>& records, const std::string& keys,
+               std::size_t keyLength, Less less) {
+    if (keyLength > 24) {
+        std::sort(records.begin(), records.end(), less);
+        return;
+    }
+    struct Item {
+        std::uint64_t word[3];
+        std::uint32_t record;
+    };
+    std::vector<Item> items(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        unsigned char bytes[24] = {};
+        std::memcpy(bytes, keys.data() + std::size_t(records[i] - 1) * keyLength, keyLength);
+        Item& item = items[i];
+        for (int w = 0; w < 3; ++w) {
+            std::uint64_t v = 0;
+            for (int b = 0; b < 8; ++b) v = v << 8 | bytes[w * 8 + b];  // first byte highest
+            item.word[w] = v;
+        }
+        item.record = records[i];
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
+        if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
+        if (a.word[2] != b.word[2]) return a.word[2] < b.word[2];
+        return a.record < b.record;
+    });
+    for (std::size_t i = 0; i < records.size(); ++i) records[i] = items[i].record;
 }
 
 std::int64_t NowNs() {
@@ -66,9 +83,19 @@ void KeyIndex::Update() {
 bool KeyIndex::KeyOf(std::string_view record, std::string& key) const {
     if (record[0] != kLiveFlag) return false;
     if (!condition_.Empty() && !condition_.EvaluateBool(record)) return false;
-    key = key_.EvaluateText(record);
+    key_.EvaluateTextTo(record, key);
     key.resize(TrimRight(key).size());
     return true;
+}
+
+std::string_view KeyIndex::KeyAt(std::uint32_t record) const {
+    return std::string_view(keys_.data() + std::size_t(record - 1) * keyLength_, keyLength_);
+}
+
+bool KeyIndex::Before(std::uint32_t a, std::uint32_t b) const {
+    const int c = std::memcmp(keys_.data() + std::size_t(a - 1) * keyLength_,
+                              keys_.data() + std::size_t(b - 1) * keyLength_, keyLength_);
+    return c != 0 ? c < 0 : a < b;
 }
 
 void KeyIndex::ReadWholeTable(TableFile& file) {
@@ -98,8 +125,7 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         const std::uint32_t count = file.RecordCount();
         std::vector<char> indexed(count, 0);
         std::string keys(std::size_t(count) * keyLength_, ' ');
-        std::vector<IndexEntry> entries;
-        entries.reserve(count);
+        std::vector<std::uint32_t> order;
         std::string key;
         for (std::uint32_t n = 1; n <= count;) {
             const std::uint32_t got =
@@ -110,28 +136,35 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
                     continue;
                 indexed[at] = 1;
                 key.copy(keys.data() + at * keyLength_, key.size());
-                entries.push_back({std::move(key), n + i});
+                order.push_back(n + i);
             }
             n += got;
         }
         const bool quiet = before.known && file.State() == before;
         if (!quiet && attempt < 3) continue;
 
-        std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-            return Before(a, b.key, b.record);
-        });
+        const auto inOrder = [&keys, this](std::uint32_t a, std::uint32_t b) {
+            const int c = std::memcmp(keys.data() + std::size_t(a - 1) * keyLength_,
+                                      keys.data() + std::size_t(b - 1) * keyLength_, keyLength_);
+            return c != 0 ? c < 0 : a < b;
+        };
+        // Rows are often entered in key order; checking is much cheaper than
+        // sorting again.
+        if (!std::is_sorted(order.begin(), order.end(), inOrder))
+            SortByKey(order, keys, keyLength_, inOrder);
         // Most reads find what was there (another program changed a column
-        // outside the key, or the state was too fresh to trust); the entries
+        // outside the key, or the state was too fresh to trust); the keys
         // then keep their version and an index file written from them stays.
-        const bool same = keyLength_ == oldKeyLength && sorted_.size() == entries.size() &&
-                          std::equal(sorted_.begin(), sorted_.end(), entries.begin(),
-                                     [](const IndexEntry& a, const IndexEntry& b) {
-                                         return a.record == b.record && a.key == b.key;
-                                     });
+        const bool same = keyLength_ == oldKeyLength && sorted_ == order &&
+                          std::all_of(order.begin(), order.end(), [&](std::uint32_t r) {
+                              const std::size_t at = std::size_t(r - 1) * keyLength_;
+                              return std::memcmp(keys_.data() + at, keys.data() + at,
+                                                 keyLength_) == 0;
+                          });
+        keys_ = std::move(keys);
         if (!same || fullReads_ == 0) ++version_;
         indexed_ = std::move(indexed);
-        keys_ = std::move(keys);
-        sorted_ = std::move(entries);
+        sorted_ = std::move(order);
         state_ = before;
         current_ = quiet;
         settled_ = NowNs() - std::max(before.file.modifiedNs, before.file.changedNs) >= kSettleNs;
@@ -143,11 +176,14 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
 std::uint32_t KeyIndex::Find(std::string_view searchText) const {
     searchText = TrimRight(searchText);
     if (searchText.size() > keyLength_) return 0;
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), searchText,
-                               [](const IndexEntry& e, std::string_view s) {
-                                   return ComparePadded(e.key, s) < 0;
+    // Keys are kept padded with blanks, so bytes compare as the index file's.
+    std::string padded(searchText);
+    padded.resize(keyLength_, ' ');
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), padded,
+                               [this](std::uint32_t r, const std::string& s) {
+                                   return KeyAt(r) < std::string_view(s);
                                });
-    return it != sorted_.end() && ComparePadded(it->key, searchText) == 0 ? it->record : 0;
+    return it != sorted_.end() && KeyAt(*it) == std::string_view(padded) ? *it : 0;
 }
 
 void KeyIndex::Follow(const TableWrite& write) {
@@ -172,32 +208,28 @@ void KeyIndex::Follow(const TableWrite& write) {
     }
     const std::size_t at = n - 1;
     char* slot = keys_.data() + at * keyLength_;
-    const std::string old(TrimRight(std::string_view(slot, keyLength_)));
-    if (bool(indexed_[at]) != in || (in && old != key)) {
-        if (indexed_[at]) Erase(old, n);
-        if (in) Insert(key, n);
+    std::string padded = key;
+    padded.resize(keyLength_, ' ');
+    if (bool(indexed_[at]) != in || (in && std::string_view(slot, keyLength_) != padded)) {
+        if (indexed_[at]) Erase(n);
+        padded.copy(slot, keyLength_);
+        if (in) Insert(n);
         indexed_[at] = in ? 1 : 0;
-        std::fill_n(slot, keyLength_, ' ');
-        key.copy(slot, key.size());
         ++version_;
     }
     state_ = write.after;
 }
 
-void KeyIndex::Insert(const std::string& key, std::uint32_t record) {
+void KeyIndex::Insert(std::uint32_t record) {
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), record,
-                               [&](const IndexEntry& e, std::uint32_t r) {
-                                   return Before(e, key, r);
-                               });
-    sorted_.insert(it, IndexEntry{key, record});
+                               [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+    sorted_.insert(it, record);
 }
 
-void KeyIndex::Erase(const std::string& key, std::uint32_t record) {
+void KeyIndex::Erase(std::uint32_t record) {
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), record,
-                               [&](const IndexEntry& e, std::uint32_t r) {
-                                   return Before(e, key, r);
-                               });
-    if (it == sorted_.end() || it->record != record) {
+                               [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+    if (it == sorted_.end() || *it != record) {
         current_ = false;  // not where the keys say it is: trust nothing
         return;
     }

@@ -44,9 +44,11 @@ public:
     // `searchText`, both without trailing blanks; 0 when none.
     std::uint32_t Find(std::string_view searchText) const;
 
-    // The entries in index order (key bytes padded with blanks, then record
-    // number), ready for IndexFile::Write.
-    const std::vector<IndexEntry>& Entries() const { return sorted_; }
+    // Record r's key padded with blanks at (r - 1) * KeyLength(), and the
+    // indexed records in index order (key bytes, then record number): what
+    // IndexFile::WriteOrdered takes.
+    std::string_view KeysByRecord() const { return keys_; }
+    const std::vector<std::uint32_t>& Order() const { return sorted_; }
     std::size_t KeyLength() const { return keyLength_; }
     const std::string& KeyExpression() const { return keyText_; }
     const std::string& ForCondition() const { return forText_; }
@@ -59,9 +61,14 @@ private:
     void ReadWholeTable(TableFile& file);
     // The key of a record when the record belongs in the index.
     bool KeyOf(std::string_view record, std::string& key) const;
+    std::string_view KeyAt(std::uint32_t record) const;
+    // Index order: key bytes, then record number.
+    bool Before(std::uint32_t a, std::uint32_t b) const;
     void Follow(const TableWrite& write);
-    void Insert(const std::string& key, std::uint32_t record);
-    void Erase(const std::string& key, std::uint32_t record);
+    // Insert puts a record whose key is in place into the order; Erase takes
+    // it out while its old key is still there.
+    void Insert(std::uint32_t record);
+    void Erase(std::uint32_t record);
 
     std::string path_;
     std::string forText_;
@@ -75,7 +82,7 @@ private:
     // padded to the key length (one block rather than a text per record).
     std::vector<char> indexed_;
     std::string keys_;
-    std::vector<IndexEntry> sorted_;
+    std::vector<std::uint32_t> sorted_;  // the indexed records in index order
 
     TableFileState state_;  // what the entries match
     bool current_ = false;  // false: read the whole table at the next Update

@@ -65,7 +65,7 @@ void WriteIndexFile(PendingIndex& index, const std::string& path, const Duplicat
     definition.keyExpression = index.keys.KeyExpression();
     definition.forCondition = index.keys.ForCondition();
     definition.keyLength = index.keys.KeyLength();
-    dbf::IndexFile::Write(path, definition, index.keys.Entries());
+    dbf::IndexFile::WriteOrdered(path, definition, index.keys.KeysByRecord(), index.keys.Order());
     index.written = dbf::DescribeFile(path, index.writtenFile);
     index.writtenVersion = index.keys.Version();
 }

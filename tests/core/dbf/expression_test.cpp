@@ -61,6 +61,12 @@ TEST(Expression, DuplicateKeyJoinsColumnsAtFullWidth) {
     // A record cut short reads as blanks instead of running past its end.
     EXPECT_EQ(key.EvaluateText(record.substr(0, 7)), "0111" "12        " "   ");
     EXPECT_EQ(key.EvaluateText(""), std::string(17, ' '));
+    // Into a text that held a longer key, and grouped the other way round.
+    std::string into(40, 'x');
+    key.EvaluateTextTo(record.substr(0, 7), into);
+    EXPECT_EQ(into, "0111" "12        " "   ");
+    EXPECT_EQ(Expression::Compile("f12+(f1+f5)", Columns()).EvaluateText(record),
+              "01 " "01" "1234567   ");
 }
 
 TEST(Expression, ExportedFilterKeepsEverythingButOne) {
