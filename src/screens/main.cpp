@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,6 +47,7 @@
 #include "gui/dialogs/lookup_form.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
+#include "gui/app/export_progress.h"
 #include "gui/filecheck/import_dlg.h"
 #include "gui/reports/report_preview.h"
 
@@ -307,6 +309,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         entry.DataSet().SetRecNo(std::uint32_t(i + 1));
         Save(&entry, shots[i]);
+    }
+    // The progress window an export shows over the entry window when it
+    // takes longer than a moment.
+    {
+        ExportProgressShown::SetDelay(0);
+        ExportProgressShown progress(&entry);
+        const rvm::ExportProgress step = progress.Callback();
+        step(0);
+        step(40);
+        if (auto* dialog = entry.findChild<QProgressDialog*>()) Save(dialog, "export-progress");
+        ExportProgressShown::SetDelay(500);
     }
     entry.DataSet().Close();
     entry.hide();

@@ -30,6 +30,7 @@
 #include "gui/dialogs/lookup_form.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"
+#include "support/gui/progress_watch.h"
 #include "support/gui/scripted_prompter.h"
 #include "support/gui/typing.h"
 #include "support/peer.h"
@@ -1184,7 +1185,17 @@ private slots:
             letters << number + QLatin1Char('/') + QString::number(count);
         };
         entry.Show();
-        entry.Key(Qt::Key_F10);
+        {
+            // The progress window is shown over the entry window, blocks it,
+            // reaches 100 and is gone once the export has ended.
+            ProgressWatch progress;
+            entry.Key(Qt::Key_F10);
+            QVERIFY(progress.shown);
+            QCOMPARE(progress.over, static_cast<QWidget*>(entry.window.get()));
+            QVERIFY(progress.modal);
+            QCOMPARE(progress.lastShownValue, 100);
+            QVERIFY(!entry.window->findChild<QProgressDialog*>());
+        }
 
         const std::vector<Prompted> messages = prompter.Messages();
         QVERIFY(!messages.empty());

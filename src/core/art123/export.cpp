@@ -70,7 +70,8 @@ ExportMarks MarksOf(const ExportRecord& r, std::string_view rowF5, int position)
 // Every row must be pending, or carry this file's number already (an
 // earlier attempt got that far; its FILENAME, named after the F5 it had
 // before, stays); they are all looked at before the first is written.
-void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRecord& r) {
+void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRecord& r,
+                const ExportProgress& progress = {}) {
     const dbf::FieldDef& exported = file.Field(control::Exported);
     const dbf::FieldDef& intId = file.Field(control::IntId);
     const dbf::FieldDef& f5 = file.Field(art123::NewEmployer);
@@ -92,7 +93,9 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
     std::vector<const dbf::FieldDef*> markFields;
     for (const auto& [column, value] : MarksOf(r, "", 1))
         markFields.push_back(&file.Field(column));
+    ProgressStretch marking(progress, 50, 100, r.rows.size());
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        marking.Done(i);
         file.ReadRecord(r.rows[i], record.data());
         const ExportMarks marks =
             MarksOf(r, dbf::FieldString(record.data(), f5), int(i) + 1);
@@ -117,7 +120,8 @@ void FinishUnfinishedExport(const AppFolders& folders) {
 // table order, each added to `doc` as it will stand marked. None when the
 // last row is exported: there is nothing new, whatever lies before it.
 std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
-                                      const ExportRecord& r, NotificationDocument& doc) {
+                                      const ExportRecord& r, NotificationDocument& doc,
+                                      const ExportProgress& progress) {
     const int exported = table.FieldNumber(control::Exported);
     // The document holds no mark but the header values and F5, which do not
     // depend on the file number or the row's place.
@@ -125,7 +129,9 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
     std::vector<std::uint32_t> rows;
     bool lastPending = false;
     table.SetReadAhead(true);
+    ProgressStretch reading(progress, 0, 50, last);
     for (table.GotoTop(); !table.Eof() && table.RecNo() <= last; table.Next()) {
+        reading.Done(table.RecNo() - 1);
         lastPending = IsPending(table.GetFieldRawView(exported));
         if (!lastPending) continue;
         rows.push_back(table.RecNo());
@@ -194,7 +200,7 @@ std::string Art123RecreateCaption(const Cp1251& fileName) {
 }
 
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
-                         const Cp1251& activeEmployerId) {
+                         const Cp1251& activeEmployerId, const ExportProgress& progress) {
     try {
         FinishUnfinishedExport(folders);
     } catch (const Error& e) {
@@ -219,7 +225,7 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
-        r.rows = SelectRows(*table, held->Count(), r, doc);
+        r.rows = SelectRows(*table, held->Count(), r, doc, progress);
     } catch (const ExportFailed&) {
         throw;
     } catch (const Error& e) {
@@ -244,7 +250,8 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     CommitExport(
         folders, out, doc.Bytes(),
         [&](const std::string& temp) { return ExportJournal(r, temp, out.path); },
-        [&] { WriteMarks(folders, table->File(), r); });
+        [&] { WriteMarks(folders, table->File(), r, progress); });
+    if (progress) progress(100);
     return out;
 }
 

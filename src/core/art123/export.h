@@ -59,8 +59,9 @@ std::string Art123RecreateCaption(const Cp1251& fileName);
 // with its file written and its rows marked; FileWritten() says which way
 // it ended. A row held by another copy of the program refuses the export
 // before anything is written.
+// `progress`, when given, is told how far the export has got.
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
-                         const Cp1251& activeEmployerId);
+                         const Cp1251& activeEmployerId, const ExportProgress& progress = {});
 
 // The journal kind of an Art. 123 export that has put its file in place and
 // not yet finished marking its rows.

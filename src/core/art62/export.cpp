@@ -67,7 +67,8 @@ ExportRecord FromJournal(const AppFolders& folders, const Journal& journal) {
 // Every row must be pending with a kind of notification, or carry this
 // file's number already (an earlier attempt got that far); they are all
 // looked at before the first is written.
-void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRecord& r) {
+void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRecord& r,
+                const ExportProgress& progress = {}) {
     const dbf::FieldDef& exported = file.Field("EXPORTED");
     const dbf::FieldDef& f1 = file.Field("F1");
     const dbf::FieldDef& intId = file.Field("INTID");
@@ -89,7 +90,9 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
     for (const auto& [column, value] : Art62ExportMarks(r.fileNumber, r.timeStamp, r.employerId,
                                                         r.rememberedId, 1))
         markFields.push_back(&file.Field(column));
+    ProgressStretch marking(progress, 50, 100, r.rows.size());
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        marking.Done(i);
         file.ReadRecord(r.rows[i], record.data());
         const ExportMarks marks = Art62ExportMarks(r.fileNumber, r.timeStamp, r.employerId,
                                                    r.rememberedId, int(i) + 1);
@@ -111,13 +114,16 @@ void FinishUnfinishedExport(const AppFolders& folders) {
 // when the last of them is exported or has no kind of notification. Each is
 // added to `doc` when given.
 std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
-                                      NotificationDocument* doc) {
+                                      NotificationDocument* doc,
+                                      const ExportProgress& progress = {}) {
     const int exported = table.FieldNumber("EXPORTED");
     const int f1 = table.FieldNumber("F1");
     std::vector<std::uint32_t> rows;
     bool lastTaken = false;
     table.SetReadAhead(true);
+    ProgressStretch reading(progress, 0, 50, last);
     for (table.GotoTop(); !table.Eof() && table.RecNo() <= last; table.Next()) {
+        reading.Done(table.RecNo() - 1);
         lastTaken = IsArt62Exportable(table.GetFieldRawView(exported), table.GetFieldString(f1));
         if (!lastTaken) continue;
         rows.push_back(table.RecNo());
@@ -211,7 +217,7 @@ ExportPreview PreviewArt62Export(const AppFolders& folders) {
 }
 
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
-                        const Cp1251& rememberedEmployerId) {
+                        const Cp1251& rememberedEmployerId, const ExportProgress& progress) {
     try {
         FinishUnfinishedExport(folders);
     } catch (const Error& e) {
@@ -234,7 +240,7 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
-        r.rows = SelectRows(*table, held->Count(), &doc);
+        r.rows = SelectRows(*table, held->Count(), &doc, progress);
     } catch (const ExportFailed&) {
         throw;
     } catch (const Error& e) {
@@ -259,7 +265,8 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
     CommitExport(
         folders, out, doc.Bytes(),
         [&](const std::string& temp) { return ExportJournal(r, temp, out.path); },
-        [&] { WriteMarks(folders, table->File(), r); });
+        [&] { WriteMarks(folders, table->File(), r, progress); });
+    if (progress) progress(100);
     return out;
 }
 

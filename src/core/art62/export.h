@@ -33,8 +33,9 @@ ExportPreview PreviewArt62Export(const AppFolders& folders);
 // ExportFailed with the user's message when the export did not end with the
 // file written and its rows marked; the message and FileWritten() say which
 // way it ended. The marks and the file always agree (see the definition).
+// `progress`, when given, is told how far the export has got.
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
-                        const Cp1251& rememberedEmployerId);
+                        const Cp1251& rememberedEmployerId, const ExportProgress& progress = {});
 
 // The journal kind of an export that has put its file in place and not yet
 // finished marking its rows.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/error.h"
@@ -37,6 +40,33 @@ private:
 class NothingToWrite : public ExportFailed {
 public:
     explicit NothingToWrite(const std::string& message) : ExportFailed(message, false) {}
+};
+
+// How far an export has got, 0 to 100: reading its rows and building the
+// file take the first half, marking the rows the second. It is told only
+// when the number moves. An export cannot be stopped once it has begun; a
+// window only shows how far it is.
+using ExportProgress = std::function<void(int percent)>;
+
+// One stretch of the progress: `total` steps from `from` to `to` percent.
+class ProgressStretch {
+public:
+    ProgressStretch(const ExportProgress& progress, int from, int to, std::uint64_t total)
+        : progress_(progress), from_(from), to_(to), total_(total) {}
+    void Done(std::uint64_t done) {
+        if (!progress_) return;
+        const int percent =
+            total_ == 0 ? to_ : from_ + int((to_ - from_) * std::min(done, total_) / total_);
+        if (percent == last_) return;
+        last_ = percent;
+        progress_(percent);
+    }
+
+private:
+    const ExportProgress& progress_;
+    int from_, to_;
+    std::uint64_t total_;
+    int last_ = -1;
 };
 
 // Copies `path` into `folder`, replacing a file of the same name; false when

@@ -9,6 +9,7 @@
 #include "core/art123/export.h"
 #include "core/base/globals.h"
 #include "core/records/layouts.h"
+#include "gui/app/export_progress.h"
 #include "gui/app/prompter.h"
 #include "gui/art123/data_entry2_dlg.h"
 #include "gui/dataaware/db_combo_box.h"
@@ -48,7 +49,8 @@ void TDataEntry2Dlg::OKBtnClick() {
     const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     WrittenFile file;
     const bool written = Guarded(this, [&] {
-        file = ExportArt123(folders, header, ToCp1251(LabelF5->text()));
+        ExportProgressShown progress(this);
+        file = ExportArt123(folders, header, ToCp1251(LabelF5->text()), progress.Callback());
     });
     // The rows were marked behind the data set's back; the box shows them all.
     CheckBox1->setChecked(false);

@@ -10,6 +10,7 @@
 #include "core/art62/export.h"
 #include "core/base/globals.h"
 #include "core/text/trim.h"
+#include "gui/app/export_progress.h"
 #include "gui/app/prompter.h"
 #include "gui/art62/data_entry_dlg.h"
 #include "gui/dataaware/db_edit.h"
@@ -61,7 +62,9 @@ void TDataEntryDlg::OKBtnClick() {
     const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     WrittenFile file;
     const bool written = Guarded(this, [&] {
-        file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_);
+        ExportProgressShown progress(this);
+        file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_,
+                           progress.Callback());
     });
     // The rows were marked behind the data set's back.
     Guarded(this, [&] {

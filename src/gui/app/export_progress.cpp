@@ -1,0 +1,38 @@
+#include "gui/app/export_progress.h"
+
+#include <QProgressDialog>
+
+#include "gui/app/prompter.h"
+
+namespace rvm::gui {
+namespace {
+
+int delayMs = 500;
+
+}  // namespace
+
+ExportProgressShown::ExportProgressShown(QWidget* parent)
+    : dialog_(std::make_unique<QProgressDialog>(Q("Записване на файла за ЗЕФ..."), QString(), 0,
+                                                100, parent)) {
+    dialog_->setObjectName(QStringLiteral("ExportProgress"));
+    dialog_->setWindowTitle(Q("Файл за ЗЕФ"));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setCancelButton(nullptr);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(delayMs);
+    dialog_->setMinimumWidth(320);
+    dialog_->setValue(0);
+}
+
+ExportProgressShown::~ExportProgressShown() = default;
+
+ExportProgress ExportProgressShown::Callback() {
+    QProgressDialog* dialog = dialog_.get();
+    // A modal progress window takes its events as the value moves.
+    return [dialog](int percent) { dialog->setValue(percent); };
+}
+
+void ExportProgressShown::SetDelay(int milliseconds) { delayMs = milliseconds; }
+
+}  // namespace rvm::gui
