@@ -105,6 +105,12 @@ inline std::size_t ScanFiveColumns(const std::string& path) {
     return bytes;
 }
 
+// One row of the table scripts/bench prints at the end: what was measured,
+// the figure, and its target ("" when there is none).
+inline void Summary(const char* what, double value, const char* target) {
+    std::printf("summary: %s\t%.2f\t%s\n", what, value, target);
+}
+
 // Resident memory now, in KB.
 inline long RssKb() {
     long pages = 0, resident = 0;

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
                 double(fs::file_size(path)) / 1e6, bytes);
     std::printf("cat: %.3f s, scan: %.3f s, ratio scan/cat: %.2f (target <= 1.5)\n", catTime,
                 scanTime, scanTime / catTime);
+    bench::Summary("table scan, 100,000 rows, five columns / cat", scanTime / catTime, "<= 1.5");
     std::printf("resident memory: %ld KB before, %ld KB at the end of a scan "
                 "(read-ahead block: 256 KB)\n",
                 rssBefore, rssDuring);

@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
                 scanTime, firstTime, firstTime / scanTime);
     std::printf("keys scattered: first check %.3f s, ratio check/scan: %.2f\n", scatteredTime,
                 scatteredTime / scanTime);
+    bench::Summary("first duplicate check / scan", firstTime / scanTime, "<= 1.2");
+    bench::Summary("first duplicate check, keys scattered / scan", scatteredTime / scanTime,
+                   "<= 1.2");
     std::printf("check again: %.3f ms unchanged, %.3f ms after a row rewritten here\n",
                 unchangedTime * 1e3, afterOwnWrite * 1e3);
     fs::remove_all(dir);

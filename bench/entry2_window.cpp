@@ -250,6 +250,11 @@ int main(int argc, char** argv) {
     std::printf("scroll: %.3f ms, 100 rows %.3f ms, ratio %.2f (target <= 1.5)\n",
                 bigTimes.scroll * 1e3, smallTimes.scroll * 1e3,
                 bigTimes.scroll / smallTimes.scroll);
+    bench::Summary("Art. 123 window open / scan", bigTimes.open / scan, "<= 2");
+    bench::Summary("Art. 123 store, 100,000 / 100 rows", bigTimes.store / smallTimes.store,
+                   "<= 1.5");
+    bench::Summary("Art. 123 scroll to the end, 100,000 / 100 rows",
+                   bigTimes.scroll / smallTimes.scroll, "<= 1.5");
     fs::remove_all(root);
     return 0;
 }

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     std::printf("scan: %.3f ms, duplicate check: %.3f ms, store (F2): %.3f ms, "
                 "ratio store/check: %.2f (target <= 2)\n",
                 scanTime * 1e3, checkTime * 1e3, storeTime * 1e3, storeTime / checkTime);
+    bench::Summary("Art. 62 store (F2) / duplicate check", storeTime / checkTime, "<= 2");
     fs::remove_all(dir);
     return found == 1 && stored ? 0 : 1;
 }

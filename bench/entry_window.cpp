@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     std::printf("open and stand on the last record (best of 15; target big/small <= 1.5)\n");
     std::printf("%u rows: %.3f ms, 10 rows: %.3f ms, ratio %.2f\n", rows, bigTime * 1e3,
                 smallTime * 1e3, bigTime / smallTime);
+    bench::Summary("Art. 62 window open, 100,000 / 10 rows", bigTime / smallTime, "<= 1.5");
     fs::remove_all(root);
     return 0;
 }

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
                 exportCpu, checkCpu, exportCpu / checkCpu);
     std::printf("elapsed: export %.3f s (flushes included), rvmtool check %.3f s, ratio %.2f\n",
                 exportTime, checkTime, exportTime / checkTime);
+    bench::Summary("Art. 62 export CPU / rvmtool check", exportCpu / checkCpu, "<= 3");
     if (!std::getenv("RVM_BENCH_KEEP")) fs::remove_all(dir);
     return 0;
 }

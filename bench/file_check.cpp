@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
                 "%.1f MB for %d records (%.1f MB file; target < 32 MB)\n",
                 double(smallRss) / 1024, records, double(fs::file_size(file)) / 1e6,
                 double(largeRss) / 1024, records * 10, double(fs::file_size(large)) / 1e6);
+    bench::Summary("file check CPU / xmllint --noout --schema", toolCpu / lintCpu, "<= 1.0");
+    bench::Summary("file check peak memory, 100,000 records (MB)", double(largeRss) / 1024,
+                   "< 32");
     if (!std::getenv("RVM_BENCH_KEEP")) fs::remove_all(dir);
     return 0;
 }

@@ -119,6 +119,8 @@ int main(int argc, char** argv) {
     std::printf("rows: %u against 100 (median ms per step; target big/small <= 1.5)\n", rows);
     auto line = [](const char* what, double b, double s) {
         std::printf("%-26s %10.3f ms %10.3f ms   ratio %7.2f\n", what, b * 1e3, s * 1e3, b / s);
+        bench::Summary(("grid " + std::string(what) + ", 100,000 / 100 rows").c_str(), b / s,
+                       "<= 1.5");
     };
     line("open and show", big.show, small.show);
     line("Next", big.next, small.next);

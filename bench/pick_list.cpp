@@ -126,5 +126,6 @@ int main(int argc, char** argv) {
     std::printf("  core list and filter  %8.2f ms   ratio %.2f\n", core * 1e3, core / bare);
     std::printf("  pick list window      %8.2f ms   ratio %.2f   (target <= 3)\n", window * 1e3,
                 window / bare);
+    bench::Summary("settlement pick list / bare queries", window / bare, "<= 3");
     return sink == 0;
 }
