@@ -13,9 +13,6 @@ RowColours::RowColours(QTableView* view) : QStyledItemDelegate(view), view_(view
 
 void RowColours::paint(QPainter* painter, const QStyleOptionViewItem& option,
                        const QModelIndex& index) const {
-    QStyleOptionViewItem o(option);
-    initStyleOption(&o, index);
-    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     QColor back = Qt::white;
     QColor text = Qt::black;
     const QModelIndex current = view_->currentIndex();
@@ -26,14 +23,13 @@ void RowColours::paint(QPainter* painter, const QStyleOptionViewItem& option,
             text = Qt::yellow;
         }
     }
-    painter->fillRect(o.rect, back);
-    o.backgroundBrush = back;
-    o.palette.setColor(QPalette::Text, text);
-    o.palette.setColor(QPalette::HighlightedText, text);
-    QStyledItemDelegate::paint(painter, o, QModelIndex());
+    // The cell is only its colour and its text: the style's item drawing
+    // would lay the text out a second time under ours.
+    painter->fillRect(option.rect, back);
     painter->save();
     painter->setPen(text);
-    painter->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
+    painter->setFont(option.font);
+    painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
                       index.data(Qt::DisplayRole).toString());
     painter->restore();
 }
