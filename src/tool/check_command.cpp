@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/base/globals.h"
 #include "core/base/program_place.h"
+#include "core/error.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "tool/commands.h"
@@ -19,13 +21,19 @@ int CheckUsage() {
 }
 
 // The window's lines end with CR; a terminal wants LF.
-void PrintEntry(const std::string& entry) {
+void PrintEntry(const std::string& entry, std::FILE* to = stdout) {
     std::string out = entry;
     for (char& c : out)
         if (c == '\r') c = '\n';
     if (out.empty() || out.back() != '\n') out += '\n';
-    std::fputs(out.c_str(), stdout);
+    if (std::fputs(out.c_str(), to) == EOF && to != stdout)
+        throw Error("Съобщенията за некоректните записи не могат да бъдат записани "
+                    "във временен файл.");
 }
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 }  // namespace
 
@@ -68,10 +76,27 @@ int CheckCommand(const Args& args) {
     if (!kind) kind = KindOfFile(file).value_or(NotificationKind::Art62);
 
     ClassifierDb classifiers(ClassifierDb::PathIn(folders));
+    // The messages of faulty records wait in a temporary file rather than
+    // in memory, however many there are; they are printed only when the
+    // whole file has passed the schema.
+    std::unique_ptr<std::FILE, FileCloser> faulty(std::tmpfile());
+    if (!faulty) throw Error("Не може да бъде създаден временен файл за съобщенията.");
+    FileCheckOptions options;
+    options.faultyRecord = [&](const std::string& entry) { PrintEntry(entry, faulty.get()); };
     const FileCheckResult result =
-        CheckNotificationFile(file, *kind, SchemaPath(*kind, folders), classifiers);
+        CheckNotificationFile(file, *kind, SchemaPath(*kind, folders), classifiers, options);
 
     std::printf("Избран файл: %s\n", file.c_str());
+    if (result.outcome == FileCheckOutcome::FaultyRecords) {
+        std::fflush(stdout);
+        std::rewind(faulty.get());
+        char block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, faulty.get())) > 0;)
+            std::fwrite(block, 1, n, stdout);
+        if (std::ferror(faulty.get()))
+            throw Error("Съобщенията за некоректните записи не могат да бъдат прочетени "
+                        "от временния файл.");
+    }
     for (const auto& entry : result.entries) PrintEntry(entry);
     std::printf("Брой записи: %s\n", result.RecordCountText().c_str());
     std::printf("Резултат от проверката: %s\n", result.verdict.c_str());

@@ -182,8 +182,12 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
         try {
             if (ValidateRecord(kind, values, remembering, {.checkingFile = true}, codes)) return;
             faulty = true;
-            result.entries.push_back(FileCheckLines(
-                int(number), values[std::size_t(format.personalNumberIndex)], codes));
+            std::string entry =
+                FileCheckLines(int(number), values[std::size_t(format.personalNumberIndex)], codes);
+            if (options.faultyRecord)
+                options.faultyRecord(entry);
+            else
+                result.entries.push_back(std::move(entry));
         } catch (...) {
             failure = std::current_exception();
         }

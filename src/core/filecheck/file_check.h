@@ -66,6 +66,14 @@ struct FileCheckOptions {
     // (outcome Cancelled); what it throws stops the check and reaches the
     // caller.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
+    // When set, the entry of each faulty record is handed over as the record
+    // is read instead of being kept in the result's entries, so that memory
+    // does not grow with the faulty records. They count only when the
+    // outcome is FaultyRecords: a document that fails the schema further on
+    // voids those already handed over, and its result holds the schema
+    // error alone. What it throws ends the examination of records and
+    // reaches the caller as a failing classifier database would.
+    std::function<void(const std::string& entry)> faultyRecord;
 };
 
 const NotificationFormat& FormatOf(NotificationKind kind);

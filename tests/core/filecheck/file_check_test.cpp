@@ -32,6 +32,10 @@
 namespace rvm {
 namespace {
 
+int RunCheckTool(const std::string& args, std::string& out) {
+    return test::Shell(std::string(RVM_TOOL) + " check " + args, out);
+}
+
 using Elements = std::vector<std::pair<std::string, std::string>>;
 
 // A conclusion notice that passes every rule, as child elements in order.
@@ -289,6 +293,42 @@ TEST_F(FileCheckTest, StreamedCheckMatchesTheWholeDocument) {
     EXPECT_EQ(r.outcome, FileCheckOutcome::FaultyRecords);
     EXPECT_EQ(r.RecordCountText(), "4000");
     EXPECT_EQ(r.entries, expected);
+
+    // Handed over as they are read, the faulty records' entries are the
+    // same, and the result keeps only the closing line.
+    std::vector<std::string> handed;
+    FileCheckOptions options;
+    options.faultyRecord = [&](const std::string& entry) { handed.push_back(entry); };
+    const auto streamed = CheckPath(path, NotificationKind::Art62, options);
+    EXPECT_EQ(streamed.outcome, FileCheckOutcome::FaultyRecords);
+    EXPECT_EQ(streamed.RecordCountText(), "4000");
+    EXPECT_EQ(handed, std::vector<std::string>(expected.begin(), expected.end() - 1));
+    EXPECT_EQ(streamed.entries, std::vector<std::string>{"  Край на проверката !"});
+}
+
+// Faulty records handed over before a fault against the schema further on
+// do not count: the result is the schema line alone, and the tool prints
+// none of them.
+TEST_F(FileCheckTest, SchemaFaultAfterFaultyRecordsVoidsThem) {
+    std::vector<Elements> rows(3000, With(Conclusion(), "thirdname", std::nullopt));
+    rows.push_back(With(Conclusion(), "salary", "много"));
+    const std::string path = dir.File("late.xml");
+    test::WriteFileBytes(path, File62(rows));
+    ASSERT_GT(std::filesystem::file_size(path), 1024u * 1024u);
+
+    std::size_t handed = 0;
+    FileCheckOptions options;
+    options.faultyRecord = [&](const std::string&) { ++handed; };
+    const auto r = CheckPath(path, NotificationKind::Art62, options);
+    EXPECT_EQ(r.outcome, FileCheckOutcome::SchemaError);
+    EXPECT_GT(handed, 0u) << "the records before the fault were examined as they were read";
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries, CheckPath(path, NotificationKind::Art62).entries);
+
+    std::string out;
+    EXPECT_EQ(RunCheckTool(path + " --kind 62 --app-dir " + RVM_DIST, out), 1);
+    EXPECT_EQ(out.find("РВМ "), std::string::npos) << out.substr(0, 400);
+    EXPECT_NE(out.find("Брой записи: неопределен\n"), std::string::npos) << out.substr(0, 400);
 }
 
 // The line a document fault names is the one the whole document gives: a
@@ -600,9 +640,7 @@ TEST_F(HostileFileTest, ElementsWithManyAttributes) {
 
 // ---- rvmtool check -----------------------------------------------------------
 
-int RunCheck(const std::string& args, std::string& out) {
-    return test::Shell(std::string(RVM_TOOL) + " check " + args, out);
-}
+int RunCheck(const std::string& args, std::string& out) { return RunCheckTool(args, out); }
 
 TEST_F(FileCheckTest, ToolPrintsTheLinesAndExitCodes) {
     const std::string app = std::string(" --app-dir ") + RVM_DIST;
