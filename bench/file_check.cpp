@@ -45,9 +45,9 @@ double ChildCpuSeconds(const std::string& command) {
     return total() - before;
 }
 
-// Runs a shell command that execs one program and returns that process's
-// peak resident memory in KB.
-long ChildPeakRssKb(const std::string& command) {
+// Runs a shell command that execs one program, which must end with
+// `expectedExit`, and returns that process's peak resident memory in KB.
+long ChildPeakRssKb(const std::string& command, int expectedExit = 0) {
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
@@ -56,7 +56,7 @@ long ChildPeakRssKb(const std::string& command) {
     int status = 0;
     rusage u{};
     if (pid < 0 || wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+        WEXITSTATUS(status) != expectedExit)
         std::abort();
     return u.ru_maxrss;
 }
@@ -120,6 +120,21 @@ int main(int argc, char** argv) {
     const std::string largeTool = "'" + (dist / "rvmtool").string() + "' check '" + large +
                                   "' --kind 62 --app-dir '" + dist.string() + "' > /dev/null";
     const long largeRss = ChildPeakRssKb(largeTool);
+    // And on the same file with every notification faulty (an unknown
+    // occupation code), whose messages the tool holds outside its memory.
+    const std::string faulty = (dir / Art62FileName("121759222", "00003")).string();
+    {
+        std::ifstream in(large, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string from = "<codenkpd>24116004</codenkpd>", to = "<codenkpd>99999999</codenkpd>";
+        for (std::size_t at = 0; (at = bytes.find(from, at)) != std::string::npos; at += to.size())
+            bytes.replace(at, from.size(), to);
+        std::ofstream(faulty, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const long faultyRss = ChildPeakRssKb("'" + (dist / "rvmtool").string() + "' check '" + faulty +
+                                              "' --kind 62 --app-dir '" + dist.string() +
+                                              "' > /dev/null",
+                                          1);
     const long smallRss = ChildPeakRssKb(tool);
 
     // The same check in this process.
@@ -144,9 +159,13 @@ int main(int argc, char** argv) {
                 "%.1f MB for %d records (%.1f MB file; target < 32 MB)\n",
                 double(smallRss) / 1024, records, double(fs::file_size(file)) / 1e6,
                 double(largeRss) / 1024, records * 10, double(fs::file_size(large)) / 1e6);
+    std::printf("peak resident memory of rvmtool check with every record faulty: %.1f MB\n",
+                double(faultyRss) / 1024);
     bench::Summary("file check CPU / xmllint --noout --schema", toolCpu / lintCpu, "<= 1.0");
     bench::Summary("file check peak memory, 100,000 records (MB)", double(largeRss) / 1024,
                    "< 32");
+    bench::Summary("file check peak memory, 100,000 faulty records (MB)",
+                   double(faultyRss) / 1024, "< 32");
     if (!std::getenv("RVM_BENCH_KEEP")) fs::remove_all(dir);
     return 0;
 }
