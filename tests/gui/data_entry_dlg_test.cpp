@@ -1186,15 +1186,9 @@ private slots:
         };
         entry.Show();
         {
-            // The progress window is shown over the entry window, blocks it,
-            // reaches 100 and is gone once the export has ended.
             ProgressWatch progress;
             entry.Key(Qt::Key_F10);
-            QVERIFY(progress.shown);
-            QCOMPARE(progress.over, static_cast<QWidget*>(entry.window.get()));
-            QVERIFY(progress.modal);
-            QCOMPARE(progress.lastShownValue, 100);
-            QVERIFY(!entry.window->findChild<QProgressDialog*>());
+            QVERIFY(progress.ShownOverAndGone(entry.window.get()));
         }
 
         const std::vector<Prompted> messages = prompter.Messages();

@@ -20,6 +20,7 @@
 #include "core/employers/employer_parameters.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
+#include "support/export_progress.h"
 #include "support/notification_files.h"
 #include "support/peer.h"
 #include "support/program_folder.h"
@@ -120,26 +121,14 @@ int RowEnums(const std::string& bytes) {
     return n;
 }
 
-// The export tells how far it has got: rising, reading up to half way with
-// no file yet, marking from half way with the file in place, ending at 100.
+// The export tells how far it has got (see ProgressSeen).
 TEST(Art123Export, TellsHowFarItHasGot) {
     std::vector<Row> rows;
     for (int i = 0; i < 120; ++i) rows.push_back(Person(std::to_string(8001010000LL + i), "Петър"));
     ExportFolder f(rows);
-    const std::string path = f.p.Data("RVM123_121759222-00008.xml");
-    std::vector<int> seen;
-    std::vector<bool> fileThere;
-    const WrittenFile file = ExportArt123(f.p.folders, kHeader, "121759222", [&](int percent) {
-        seen.push_back(percent);
-        fileThere.push_back(fs::exists(path));
-    });
-    EXPECT_EQ(file.count, 120);
-    ASSERT_GE(seen.size(), 50u);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "told only when it moves";
-    EXPECT_EQ(seen.back(), 100);
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(fileThere[i], seen[i] >= 50) << seen[i] << "%";
+    test::ProgressSeen progress(f.p.Data("RVM123_121759222-00008.xml"));
+    EXPECT_EQ(ExportArt123(f.p.folders, kHeader, "121759222", progress.Callback()).count, 120);
+    progress.ExpectAWholeExport();
 }
 
 // Rows 1-3 of file 00007 and two pending rows: the question counts 2, the

@@ -24,6 +24,7 @@
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "core/xml/safe_xml.h"
+#include "support/export_progress.h"
 #include "support/notification_files.h"
 #include "support/peer.h"
 #include "support/program_folder.h"
@@ -182,24 +183,12 @@ TEST(Art62Export, MarksThePendingRowsWithTheNextFile) {
     EXPECT_EQ(FileCounter(f.p.folders), 8);
 }
 
-// The export tells how far it has got: rising, reading up to half way with
-// no file yet, marking from half way with the file in place, ending at 100.
+// The export tells how far it has got (see ProgressSeen).
 TEST(Art62Export, TellsHowFarItHasGot) {
     ExportFolder f(std::vector<Row>(120, kConclusion));
-    const std::string path = f.Data("RVM121759222_00008.xml");
-    std::vector<int> seen;
-    std::vector<bool> fileThere;
-    const WrittenFile file = ExportArt62(f.p.folders, "121759222", "121759222", [&](int percent) {
-        seen.push_back(percent);
-        fileThere.push_back(fs::exists(path));
-    });
-    EXPECT_EQ(file.count, 120);
-    ASSERT_GE(seen.size(), 50u);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "told only when it moves";
-    EXPECT_EQ(seen.back(), 100);
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(fileThere[i], seen[i] >= 50) << seen[i] << "%";
+    test::ProgressSeen progress(f.Data("RVM121759222_00008.xml"));
+    EXPECT_EQ(ExportArt62(f.p.folders, "121759222", "121759222", progress.Callback()).count, 120);
+    progress.ExpectAWholeExport();
 }
 
 // The value forms of every kind of column, a pending row without a kind in

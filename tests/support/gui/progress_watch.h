@@ -22,6 +22,13 @@ public:
         ExportProgressShown::SetDelay(500);
     }
 
+    // Shown over `window`, blocking it, reaching 100 and gone once the
+    // export has ended.
+    bool ShownOverAndGone(QWidget* window) const {
+        return shown && over == window && modal && lastShownValue == 100 &&
+               !window->findChild<QProgressDialog*>();
+    }
+
     bool shown = false;
     QWidget* over = nullptr;  // its parent window
     bool modal = false;
