@@ -467,6 +467,11 @@ Expression Expression::Compile(std::string_view text, const std::vector<FieldDef
                      std::all_of(e.code_.begin(), e.code_.end(), [](const Instruction& ins) {
                          return ins.op == kPushColumn || ins.op == kConcat;
                      });
+    auto pushesText = [](const Instruction& ins) {
+        return ins.op == kPushColumn || ins.op == kPushText;
+    };
+    e.plainComparison_ = e.code_.size() == 3 && pushesText(e.code_[0]) && pushesText(e.code_[1]) &&
+                         e.code_[2].op == kCompareText && !e.options_.caseInsensitive;
     return e;
 }
 
@@ -620,6 +625,16 @@ double Expression::EvaluateNumber(std::string_view record) const {
 
 bool Expression::EvaluateBool(std::string_view record) const {
     if (Empty() || type_ != ExprType::Logical) throw std::logic_error("expression is not of logical type");
+    if (plainComparison_) {
+        // As the stacks would: a column padded to its width, both sides
+        // without trailing blanks.
+        auto operand = [&](const Instruction& ins) {
+            return TrimRight(ins.op == kPushColumn ? ColumnBytes(record, ins.offset, ins.width)
+                                                   : std::string_view(literals_[ins.offset]));
+        };
+        const int order = CompareTexts(operand(code_[0]), operand(code_[1]), options_.wildcards);
+        return Holds(static_cast<Comparison>(code_[2].flag), order);
+    }
     Stacks& s = ReusedStacks();
     Run(record, s);
     const bool result = s.logicals.back() != 0;

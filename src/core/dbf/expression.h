@@ -124,6 +124,9 @@ private:
     // Only columns joined with "+": the text is the columns' bytes in the
     // order they were pushed, and is put together without the stacks.
     bool columnsOnly_ = false;
+    // Two texts (columns or literals) compared, case kept: compared in place,
+    // without the stacks.
+    bool plainComparison_ = false;
     std::vector<std::string> literals_;  // text literals, referred to by index
 };
 
