@@ -12,14 +12,61 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "core/app/bootstrap.h"
+#include "core/base/globals.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"
+#include "core/dbf/field_codec.h"
 #include "core/dbf/format.h"
+#include "core/employers/employer_parameters.h"
 #include "core/records/layouts.h"
+#include "core/text/cp1251.h"
 
 namespace rvm::bench {
+
+// Sets one column of a record being built, as the table stores it.
+using PutColumn = std::function<void(const char* column, const std::string& value)>;
+
+// Writes `rows` records into the empty table at `path` in blocks straight
+// into the file, far faster than appending them one at a time; `fill` sets
+// the columns of record i (from 0) on a blank record.
+inline void WriteRecords(const std::string& path, std::uint32_t rows,
+                         const std::function<void(std::uint32_t i, const PutColumn& put)>& fill) {
+    std::vector<dbf::FieldDef> fields;
+    std::size_t headerLength = 0, recordLength = 0;
+    {
+        dbf::DbfTable t(path, dbf::TableAccess::Read);
+        fields = t.Fields();
+        headerLength = t.File().HeaderLength();
+        recordLength = t.File().RecordLength();
+    }
+    std::map<std::string, const dbf::FieldDef*> byName;
+    for (const auto& f : fields) byName[f.name] = &f;
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(std::streamoff(headerLength));
+    std::string block, rec;
+    const PutColumn put = [&](const char* column, const std::string& value) {
+        dbf::PutRawField(rec.data(), *byName.at(column), value);
+    };
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        rec.assign(recordLength, ' ');
+        fill(i, put);
+        block += rec;
+        if (block.size() > (1 << 20)) {
+            out.write(block.data(), std::streamsize(block.size()));
+            block.clear();
+        }
+    }
+    block += dbf::kEndOfFile;
+    out.write(block.data(), std::streamsize(block.size()));
+    char count[4];
+    dbf::PutLe32(count, rows);
+    out.seekp(4);
+    out.write(count, 4);
+}
 
 // An Art. 62 table of `rows` rows; every second row exported when
 // `halfExported`; the personal numbers ascend with the rows unless
@@ -37,23 +84,7 @@ inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool hal
         creator.AutoOverwrite = true;
         creator.CreateTable();
     }
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    const std::size_t headerLength = 1729, recordLength = 1794;
-    f.seekp(std::streamoff(headerLength));
-    std::vector<dbf::FieldDef> fields;
-    for (const auto& spec : Art62FieldSpecs()) {
-        fields.emplace_back();
-        dbf::ParseFieldSpec(spec, fields.back());
-    }
-    dbf::AssignOffsets(fields);
-    std::map<std::string, std::size_t> offsets;
-    for (const auto& f : fields) offsets[f.name] = f.offset;
-    std::string block;
-    for (std::uint32_t i = 0; i < rows; ++i) {
-        std::string rec(recordLength, ' ');
-        auto put = [&](const char* col, const std::string& v) {
-            rec.replace(offsets.at(col), v.size(), v);
-        };
+    WriteRecords(path, rows, [&](std::uint32_t i, const PutColumn& put) {
         char egn[16];
         const unsigned long long number = shuffled ? (i * 7919ull) % rows : i;
         std::snprintf(egn, sizeof egn, "%010llu", 7000000000ull + number);
@@ -65,18 +96,33 @@ inline void MakeArt62Table(const std::string& path, std::uint32_t rows, bool hal
         put("F7", "IVAN" + std::to_string(i % 977));
         put("F12", "1");
         if (halfExported && i % 2) put("EXPORTED", "1");
-        block += rec;
-        if (block.size() > (1 << 20)) {
-            f.write(block.data(), std::streamsize(block.size()));
-            block.clear();
-        }
-    }
-    block += dbf::kEndOfFile;
-    f.write(block.data(), std::streamsize(block.size()));
-    char count[4];
-    dbf::PutLe32(count, rows);
-    f.seekp(4);
-    f.write(count, 4);
+    });
+}
+
+// The processor time (user + system) of this process (RUSAGE_SELF) or of
+// its ended children (RUSAGE_CHILDREN) so far.
+inline double CpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Makes the folders of a program in `dir` with the employer 121759222
+// active, as the export benchmarks need it.
+inline AppFolders ProgramWithEmployer(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    const AppFolders folders(dir);
+    RunBootstrap(folders, nullptr);
+    EmployerParameters employer;
+    employer.ownerName = Utf8ToCp1251("Фирма");
+    employer.ownerNo = "121759222";
+    employer.ownerNoFlag = 1;
+    employer.bossName = Utf8ToCp1251("Петър Петров");
+    employer.addressK = employer.address8 = Utf8ToCp1251("София, ул. Шипка 6");
+    SaveParameters(folders, ParameterMode::New, employer, true, false, nullptr);
+    return folders;
 }
 
 inline double Seconds(const std::function<void()>& f) {

@@ -12,8 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <vector>
 
 #include <QApplication>
@@ -63,60 +61,27 @@ void Fail(const char* what, std::uint32_t rows) {
     std::exit(1);
 }
 
-std::uint16_t Le16(const char* p) {
-    return std::uint16_t(std::uint8_t(p[0]) | std::uint8_t(p[1]) << 8);
-}
-
 // An Art. 123 table of `rows` complete notifications of different persons;
 // every second one, the first included, is sent, so the last is pending.
 void MakeArt123Table(const AppFolders& folders, std::uint32_t rows) {
     CreateArt123Table(folders, Art123TableName);
-    const std::string path = folders.DataDir() + Art123TableName;
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    char header[12];
-    f.read(header, sizeof header);
-    const std::size_t headerLength = Le16(header + 8), recordLength = Le16(header + 10);
-    std::vector<dbf::FieldDef> fields;
-    for (const auto& spec : Art123FieldSpecs()) {
-        fields.emplace_back();
-        dbf::ParseFieldSpec(spec, fields.back());
-    }
-    dbf::AssignOffsets(fields);
-    std::map<std::string, std::size_t> offsets;
-    for (const auto& field : fields) offsets[field.name] = field.offset;
     const std::pair<const char*, std::string> common[] = {
         {"F1", "01"},         {"F2", "0"},           {"F3", "5"},
         {"F4", "121759222"},  {"F5", "1234567890"},  {"F7", "2"},
         {"F8", Utf8ToCp1251("ИВАН")}, {"F10", Utf8ToCp1251("ИВАНОВ")},
         {"F11", "01.02.2020"}, {"F12", "01"},        {"F13", "01.03.2025"},
         {"F14", "68134"},     {"ERRFLAG", "0"}};
-    f.seekp(std::streamoff(headerLength));
-    std::string block;
-    for (std::uint32_t i = 0; i < rows; ++i) {
-        std::string rec(recordLength, ' ');
-        auto put = [&](const char* column, const std::string& value) {
-            rec.replace(offsets.at(column), value.size(), value);
-        };
-        for (const auto& [column, value] : common) put(column, value);
-        char id[16];
-        std::snprintf(id, sizeof id, "%010llu", 1000000000ull + i);
-        put("F6", id);
-        if (i % 2 == 0) {
-            put("EXPORTED", "1");
-            put("INTID", "00001");
-        }
-        block += rec;
-        if (block.size() > (1 << 20)) {
-            f.write(block.data(), std::streamsize(block.size()));
-            block.clear();
-        }
-    }
-    block += dbf::kEndOfFile;
-    f.write(block.data(), std::streamsize(block.size()));
-    char count[4];
-    dbf::PutLe32(count, rows);
-    f.seekp(4);
-    f.write(count, 4);
+    bench::WriteRecords(folders.DataDir() + Art123TableName, rows,
+                        [&](std::uint32_t i, const bench::PutColumn& put) {
+                            for (const auto& [column, value] : common) put(column, value);
+                            char id[16];
+                            std::snprintf(id, sizeof id, "%010llu", 1000000000ull + i);
+                            put("F6", id);
+                            if (i % 2 == 0) {
+                                put("EXPORTED", "1");
+                                put("INTID", "00001");
+                            }
+                        });
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
