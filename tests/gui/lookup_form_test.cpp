@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 
 #include "core/validation/classifier_build.h"
@@ -366,6 +367,48 @@ private slots:
         Caller settlements(PickListKind::Settlements);
         QVERIFY(!settlements.list->Grid->horizontalHeader()->sectionsClickable());
         QVERIFY(!settlements.list->Grid->horizontalHeader()->isSortIndicatorShown());
+    }
+
+    // Every title is whole and in sight when the list opens: the code column
+    // of the termination bases is wide enough for "Код" beside its sort mark,
+    // and the activities' very wide description column shows its title.
+    void titlesAreWholeAndInSight() {
+        QFETCH(PickListKind, kind);
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        ScriptedPrompter prompter;
+        Caller caller(kind);
+        LookupForm& list = *caller.list;
+        caller.Open(QString(), [&] {
+            QHeaderView* titles = list.Grid->horizontalHeader();
+            const QFontMetrics metrics(titles->font());
+            QStyle* style = titles->style();
+            const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+            const int mark = titles->isSortIndicatorShown()
+                                 ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, titles) + margin
+                                 : 0;
+            const int inSight = titles->viewport()->width();
+            for (int i = 0; i < titles->count(); ++i) {
+                const QString title = list.Grid->model()->headerData(i, Qt::Horizontal).toString();
+                const int text = metrics.horizontalAdvance(title);
+                QVERIFY2(titles->sectionSize(i) >= text + 2 * margin + mark, qPrintable(title));
+                const int position = titles->sectionViewportPosition(i);
+                if (position >= inSight) continue;  // a column further right, reached by scrolling
+                const int start = (titles->defaultAlignment() & Qt::AlignLeft)
+                                      ? position + margin
+                                      : position + (titles->sectionSize(i) - text) / 2;
+                QVERIFY2(start + text <= inSight, qPrintable(title));
+            }
+            Key(list, Qt::Key_Escape);
+        });
+    }
+    void titlesAreWholeAndInSight_data() {
+        QTest::addColumn<PickListKind>("kind");
+        QTest::newRow("settlements") << PickListKind::Settlements;
+        QTest::newRow("occupations") << PickListKind::Occupations;
+        QTest::newRow("activities") << PickListKind::Activities;
+        QTest::newRow("contract bases") << PickListKind::ContractBases;
+        QTest::newRow("termination bases") << PickListKind::TerminationBases;
     }
 
     void rowColours() {

@@ -1,6 +1,8 @@
 #include "gui/dataaware/row_colours.h"
 #include "gui/dialogs/lookup_form.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +89,9 @@ public:
         editors_.push_back(edit);
         return edit;
     }
+
+    // The width the title of `section` needs, its sort mark included.
+    int TitleWidth(int section) const { return sectionSizeFromContents(section).width(); }
 
     QSize sizeHint() const override {
         QSize size = QHeaderView::sizeHint();
@@ -175,6 +180,10 @@ LookupForm::LookupForm(const LookupConfig& config, QWidget* parent)
     header_->setSectionsClickable(config.sorting);
     header_->setSortIndicatorShown(config.sorting);
     header_->setStretchLastSection(false);
+    // Titles start at the left of their column: a column far wider than the
+    // list (the activities' descriptions) would otherwise centre its title
+    // out of sight.
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (config.sorting)
         connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
     for (std::size_t i = 0; i < config_.columns.size(); ++i) {
@@ -182,7 +191,10 @@ LookupForm::LookupForm(const LookupConfig& config, QWidget* parent)
         const int pixels = column.inCharacters
                                ? column.width * Grid->fontMetrics().averageCharWidth() + 8
                                : column.width;
-        header_->resizeSection(static_cast<int>(i), pixels);
+        // Never narrower than the title: a narrow code column beside a sort
+        // mark would show only part of "Код".
+        header_->resizeSection(static_cast<int>(i),
+                               std::max(pixels, header_->TitleWidth(static_cast<int>(i))));
         if (config.filterRow) {
             QLineEdit* edit = header_->AddEditor();
             connect(edit, &QLineEdit::textEdited, this, [this] { ApplyFilter(); });
