@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "gui/app/prompter.h"
+#include "gui/app/window_title.h"
 
 using namespace rvm::gui;
 
@@ -67,6 +72,24 @@ private slots:
         prompter.Message(nullptr, QStringLiteral("c"), QStringLiteral("t"), MessageIcon::None,
                          MessageButtons::Ok, Answer::Ok);
         QCOMPARE(whileShown, -1);
+    }
+
+    // A box whose caption is empty gets a blank title: an empty one would have
+    // the window system put the program's name there.
+    void anEmptyCaptionIsABlankTitle() {
+        const struct {
+            QString caption;
+            QString title;
+        } cases[] = {{QString(), QStringLiteral(" ")},
+                     {QString::fromUtf8("Грешка"), QString::fromUtf8("Грешка")}};
+        for (const auto& c : cases) {
+            auto box = BuildMessageBox(nullptr, c.caption, QStringLiteral("t"), MessageIcon::None,
+                                       MessageButtons::Ok, Answer::Ok);
+            QCOMPARE(box->windowTitle(), c.title);
+            QWidget window;
+            SetWindowCaption(&window, c.caption);
+            QCOMPARE(window.windowTitle(), c.title);
+        }
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "gui/app/help.h"
+#include "gui/app/window_title.h"
 #include "gui/dataaware/code_page.h"
 #include "gui/dataaware/db_combo_box.h"
 #include "gui/dataaware/db_edit.h"
@@ -205,7 +206,7 @@ void BuildForm(QWidget* window, const Form& form, std::initializer_list<Control>
 
 void BuildForm(QWidget* window, const Form& form, const std::vector<Control>& controls) {
     window->setObjectName(QString::fromLatin1(form.name));
-    window->setWindowTitle(form.caption);
+    SetWindowCaption(window, form.caption);
     window->setFixedSize(form.size);
     if (form.help) SetHelpContext(window, form.help);
 

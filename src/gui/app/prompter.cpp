@@ -12,6 +12,7 @@
 
 #include "core/text/cp1251.h"
 #include "gui/app/help.h"
+#include "gui/app/window_title.h"
 
 namespace rvm::gui {
 namespace {
@@ -84,6 +85,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& cap
                                              MessageButtons buttons, Answer defaultButton) {
     auto box = std::make_unique<QMessageBox>(BoxIcon(icon), caption, text, Standard(buttons),
                                              parent);
+    SetWindowCaption(box.get(), caption);
     for (const ButtonText& b : kButtons) {
         if (QAbstractButton* button = box->button(b.button)) {
             button->setText(QString::fromUtf8(b.text));
@@ -113,7 +115,7 @@ Answer QtPrompter::Message(QWidget* parent, const QString& caption, const QStrin
 std::optional<QString> QtPrompter::InputLine(QWidget* parent, const QString& caption,
                                              const QString& prompt, const QString& text) {
     QInputDialog dialog(parent);
-    dialog.setWindowTitle(caption);
+    SetWindowCaption(&dialog, caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(text);
     dialog.setOkButtonText(QStringLiteral("OK"));
