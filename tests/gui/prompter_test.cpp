@@ -91,6 +91,41 @@ private slots:
             QCOMPARE(window.windowTitle(), c.title);
         }
     }
+
+    // Help that cannot be shown says why, naming the file, instead of the
+    // key or button doing nothing.
+    void helpThatCannotBeShownSaysWhy() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString page = dir.filePath(QStringLiteral("help.html"));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // No program to open a page with can be found on an empty path.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit());
+        const struct {
+            QString file;
+            QString says;
+        } cases[] = {{page, QString::fromUtf8("няма програма за преглед")},
+                     {dir.filePath(QStringLiteral("missing.html")),
+                      QString::fromUtf8("Липсва файлът с помощта")}};
+        QtPrompter prompter;
+        for (const auto& c : cases) {
+            QString caption, text;
+            WhenModalShows([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                caption = box->windowTitle();
+                text = box->text();
+            });
+            prompter.OpenHelp(c.file, 104);
+            QCOMPARE(caption, QString::fromUtf8("Помощ"));
+            QVERIFY2(text.contains(c.says), qPrintable(text));
+            QVERIFY2(text.contains(QDir::toNativeSeparators(c.file)), qPrintable(text));
+        }
+        qputenv("PATH", path);
+    }
 };
 
 QTEST_MAIN(PrompterTest)

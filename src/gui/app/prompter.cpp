@@ -1,7 +1,10 @@
 #include "gui/app/prompter.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -149,9 +152,23 @@ bool QtPrompter::PrintSetup(QWidget* parent, QPrinter& printer) {
 }
 
 void QtPrompter::OpenHelp(const QString& file, int context) {
+    // The page opens in whatever the desktop uses for HTML; when that cannot
+    // be done the user is told, rather than the key seeming to do nothing.
+    const QString shown = QDir::toNativeSeparators(file);
+    QWidget* over = QApplication::activeWindow();
+    if (!QFileInfo::exists(file)) {
+        Message(over, QString::fromUtf8("Помощ"), QString::fromUtf8("Липсва файлът с помощта:\n") + shown,
+                MessageIcon::Warning, MessageButtons::Ok, Answer::Ok);
+        return;
+    }
     QUrl url = QUrl::fromLocalFile(file);
     if (context > 0) url.setFragment(HelpAnchor(context));
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        Message(over, QString::fromUtf8("Помощ"),
+                QString::fromUtf8("Помощта не може да бъде показана: няма програма за "
+                                  "преглед на HTML страници.\nФайлът с помощта е ") +
+                    shown,
+                MessageIcon::Warning, MessageButtons::Ok, Answer::Ok);
 }
 
 BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
