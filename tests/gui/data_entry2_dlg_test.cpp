@@ -138,8 +138,9 @@ public:
     Entry() {
         window = std::make_unique<TDataEntry2Dlg>(
             Art123Pickers{&calendar, &contractBases, &settlements});
-        window->ShowLetter = [this](const QString& number, int count) {
+        window->ShowLetter = [this](const QString& number, int count, const QString& file) {
             letters << number + QLatin1Char('/') + QString::number(count);
+            letterGoesWith = file;
         };
     }
 
@@ -195,6 +196,7 @@ public:
     TLookupForm3 contractBases;
     TForm2 settlements;
     QStringList letters;
+    QString letterGoesWith;  // the file the last letter was for
     std::unique_ptr<TDataEntry2Dlg> window;
 };
 
@@ -718,6 +720,9 @@ private slots:
         QCOMPARE(entry.letters, folder == QLatin1String("elsewhere")
                                     ? QStringList{QStringLiteral("00008/2")}
                                     : QStringList());
+        // Saving the letter as PDF proposes the copy's folder and name.
+        if (folder == QLatin1String("elsewhere"))
+            QCOMPARE(entry.letterGoesWith, elsewhere.path() + QLatin1Char('/') + name);
         QCOMPARE(QFile::exists(elsewhere.path() + QLatin1Char('/') + name),
                  folder == QLatin1String("elsewhere"));
 

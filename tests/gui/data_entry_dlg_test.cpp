@@ -1181,8 +1181,10 @@ private slots:
         prompter.folders = {chosen};
         Entry entry;
         QStringList letters;
-        entry.window->ShowLetter = [&](const QString& number, int count) {
+        QString letterGoesWith;
+        entry.window->ShowLetter = [&](const QString& number, int count, const QString& file) {
             letters << number + QLatin1Char('/') + QString::number(count);
+            letterGoesWith = file;
         };
         entry.Show();
         {
@@ -1214,6 +1216,8 @@ private slots:
             QCOMPARE(messages[1].text, U("Файлът за ЗЕФ е в ") + (copied ? chosen : dataFolder) +
                                            U(" с име ") + name);
             QCOMPARE(letters, QStringList{QStringLiteral("00008/2")});
+            // Saving the letter as PDF proposes the file's folder and name.
+            QCOMPARE(letterGoesWith, (copied ? chosen : dataFolder) + QLatin1Char('/') + name);
         }
         if (copied) QVERIFY(QFile::exists(elsewhere.path() + QLatin1Char('/') + name));
 
@@ -1273,7 +1277,7 @@ private slots:
         prompter.folders = {QString()};
         Entry entry;
         QStringList letters;
-        entry.window->ShowLetter = [&](const QString& number, int count) {
+        entry.window->ShowLetter = [&](const QString& number, int count, const QString&) {
             letters << number + QLatin1Char('/') + QString::number(count);
         };
         entry.Show();

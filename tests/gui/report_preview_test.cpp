@@ -168,6 +168,18 @@ void ReportPreviewTest::theLetterIsSavedAsPdf() {
     QCOMPARE(prompter.shown.at(0).kind, Prompted::Kind::SaveFile);
     QCOMPARE(prompter.shown.at(0).caption, QString::fromUtf8("Запис като PDF"));
     QVERIFY(prompter.shown.at(0).text.endsWith(QString::fromUtf8("/Придружително писмо.pdf")));
+    // The letter of a file proposes that file's folder and name.
+    QTemporaryDir copies;
+    prompter.saveFiles = {QString()};
+    OnPreview again([&](TReportPreview& preview) {
+        QTest::mouseClick(preview.SaveButton, Qt::LeftButton);
+    });
+    reports.ShowRaveReport(nullptr, QStringLiteral("00004"), QStringLiteral("0"),
+                           QStringLiteral("4"), QStringLiteral("0"), QString(), QString(),
+                           copies.filePath(QStringLiteral("RVM123_1217592229-00004.xml")));
+    QCOMPARE(again.shown, 1);
+    QCOMPARE(prompter.shown.back().kind, Prompted::Kind::SaveFile);
+    QCOMPARE(prompter.shown.back().text, copies.filePath(QStringLiteral("RVM123_1217592229-00004.pdf")));
     const QString text = PdfText(pdf + QStringLiteral(".pdf"));
     for (const char* part : {"ТЕРИТОРИАЛНА ДИРЕКЦИЯ", "Работодател: Строител АД",
                              "1 2 1 7 5 9 2 2 2", "София, ул. Шипка 6", "Пловдив, бул. Марица 2",

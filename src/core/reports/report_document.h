@@ -71,6 +71,8 @@ struct Document {
     int copies = 1;             // what the print dialog offers
     std::string fileName;       // UTF-8, no folder or extension: what saving
                                 // proposes; empty: the title
+    std::string saveFolder;     // UTF-8: where saving proposes to put it;
+                                // empty: the user's documents
     std::vector<Page> pages;
 };
 

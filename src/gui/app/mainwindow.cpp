@@ -82,18 +82,19 @@ TForm1::TForm1(QWidget* parent)
                                      this);
     art62Entry_ = DataEntryDlg;
     ReportsDlg = new TReportsDlg(this);
-    DataEntryDlg->ShowLetter = [this](const QString& fileNumber, int count) {
+    DataEntryDlg->ShowLetter = [this](const QString& fileNumber, int count, const QString& file) {
         ReportsDlg->ShowRaveReport(DataEntryDlg, fileNumber, QString::number(count),
-                                   QStringLiteral("0"), QStringLiteral("0"), QString(), QString());
+                                   QStringLiteral("0"), QStringLiteral("0"), QString(), QString(),
+                                   file);
     };
     DataEntry2Dlg = new TDataEntry2Dlg(
         {.calendar = BrDateForm, .contractBases = LookupForm3, .settlements = Form2}, this);
     art123Entry_ = DataEntry2Dlg;
     // An Art. 123 file counts its notifications as changes of employer.
-    DataEntry2Dlg->ShowLetter = [this](const QString& fileNumber, int count) {
+    DataEntry2Dlg->ShowLetter = [this](const QString& fileNumber, int count, const QString& file) {
         ReportsDlg->ShowRaveReport(DataEntry2Dlg, fileNumber, QStringLiteral("0"),
                                    QString::number(count), QStringLiteral("0"), QString(),
-                                   QString());
+                                   QString(), file);
     };
 
     CentreOnOwner(this);

@@ -61,8 +61,9 @@ public:
     dbf::DbfDataSet& DataSet() { return data_; }
 
     // Prints the cover letter of file `fileNumber` holding `count`
-    // notifications (the main window's reports dialog).
-    std::function<void(const QString& fileNumber, int count)> ShowLetter;
+    // notifications (the main window's reports dialog); `file` is where that
+    // file now lies, the copy when one was made.
+    std::function<void(const QString& fileNumber, int count, const QString& file)> ShowLetter;
 
     // The controls, by the names the program has always given them.
     DbNavigator* DBNavigator1 = nullptr;

@@ -92,7 +92,8 @@ void TDataEntry2Dlg::DeliverFile(const WrittenFile& file, bool recreated) {
         tell(CopyFailedNotice(file, folder.toStdString()), MessageIcon::None);
         return;
     }
-    if (ShowLetter) ShowLetter(Q(file.fileNumber), file.count);
+    if (ShowLetter)
+        ShowLetter(Q(file.fileNumber), file.count, folder + QDir::separator() + Q(file.fileName));
     tell(FileCopiedNotice(file, folder.toStdString()), MessageIcon::Warning);
 }
 

@@ -99,11 +99,11 @@ void TDataEntryDlg::DeliverFile(const WrittenFile& file, bool recreated) {
     const QString name = Q(file.fileName);
     const QString folder =
         QDir::toNativeSeparators(Prompt().FolderName(this, Q("Изберете директория"), QString()));
-    auto letter = [&] {
-        if (ShowLetter) ShowLetter(Q(file.fileNumber), file.count);
+    auto letter = [&](const QString& lies) {
+        if (ShowLetter) ShowLetter(Q(file.fileNumber), file.count, lies);
     };
     if (folder.isEmpty()) {
-        letter();
+        letter(QDir::toNativeSeparators(Q(file.path)));
         // The re-created file's message has always named the folder with its
         // separator and two blanks before the name.
         Tell(this, caption,
@@ -119,7 +119,7 @@ void TDataEntryDlg::DeliverFile(const WrittenFile& file, bool recreated) {
              MessageIcon::None);
         return;
     }
-    letter();
+    letter(folder + QDir::separator() + name);
     Tell(this, caption, where + folder + Q(" с име ") + name, MessageIcon::Warning);
 }
 

@@ -233,7 +233,9 @@ void TReportPreview::Print() {
 
 void TReportPreview::SavePdf() {
     const std::string& name = document_.fileName.empty() ? document_.title : document_.fileName;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = Q(document_.saveFolder);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     QString path = Prompt().SaveFileName(this, QString::fromUtf8("Запис като PDF"),
                                          folder + QLatin1Char('/') + Q(name) + QStringLiteral(".pdf"),

@@ -1,5 +1,7 @@
 #include "gui/reports/reports_dlg.h"
 
+#include <QFileInfo>
+
 #include "core/base/globals.h"
 #include "core/reports/cover_letter.h"
 #include "gui/app/prompter.h"
@@ -14,7 +16,7 @@ TReportsDlg::TReportsDlg(QWidget* parent) : QDialog(parent) {
 
 void TReportsDlg::ShowRaveReport(QWidget* caller, const QString& fileNumber, const QString& r,
                                  const QString& k, const QString& z, const QString& p5,
-                                 const QString& persons) {
+                                 const QString& persons, const QString& file) {
     fileNumber_ = fileNumber;
     report::Document letter;
     const bool laidOut = Guarded(caller, [&] {
@@ -24,6 +26,11 @@ void TReportsDlg::ShowRaveReport(QWidget* caller, const QString& fileNumber, con
     });
     if (!laidOut) return;
     letter.copies = copies_;
+    if (!file.isEmpty()) {
+        const QFileInfo lies(file);
+        letter.saveFolder = lies.absolutePath().toStdString();
+        letter.fileName = lies.completeBaseName().toStdString();
+    }
     ShowReportPreview(caller, letter);
     copies_ = 2;
 }

@@ -18,10 +18,12 @@ public:
     // and shows it in the modal preview over `caller`; returns when the
     // preview is closed. A missing or damaged project is told in a message
     // and nothing else happens. The first letter of a program run offers one
-    // copy to the printer, every later one two.
+    // copy to the printer, every later one two. Saving the letter as PDF
+    // proposes the folder and name of `file`, the file it goes with, when
+    // given.
     void ShowRaveReport(QWidget* caller, const QString& fileNumber, const QString& r,
                         const QString& k, const QString& z, const QString& p5,
-                        const QString& persons);
+                        const QString& persons, const QString& file = QString());
 
     // The file number of the last letter; the letter itself does not print it.
     const QString& FileNumber() const { return fileNumber_; }
