@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -11,6 +14,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include "core/dbf/temp_file.h"
 #include "core/error.h"
 
 namespace rvm::paint {
@@ -149,17 +153,40 @@ void PaintDocument(QPainter& painter, QPagedPaintDevice& device,
 
 void WritePdf(const report::Document& document, const QString& path,
               const PictureSource& pictures) {
-    QPdfWriter writer(path);
-    writer.setTitle(QString::fromStdString(document.title));
-    writer.setCreator(QStringLiteral("РВМ"));
-    writer.setResolution(600);
-    SetPageLayout(writer, document);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(Format("Файлът \"%s\" не може да бъде записан.", path.toStdString()));
-    PaintDocument(painter, writer, document, 1, pictures);
-    if (!painter.end())
-        throw Error(Format("Файлът \"%s\" не може да бъде записан.", path.toStdString()));
+    const std::string target = QDir::toNativeSeparators(path).toStdString();
+    const Error cannot(Format("Файлът \"%s\" не може да бъде записан.", target));
+    // A device or a folder under that name is no place for a letter (and a
+    // rename would replace it).
+    const QFileInfo place(path);
+    if (place.exists() && !place.isFile()) throw cannot;
+    // Painted in memory first, so that only a whole document reaches the
+    // disk: QPainter reports no failed writes of its own.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&bytes);
+        writer.setTitle(QString::fromStdString(document.title));
+        writer.setCreator(QStringLiteral("РВМ"));
+        writer.setResolution(600);
+        SetPageLayout(writer, document);
+        QPainter painter;
+        if (!painter.begin(&writer)) throw cannot;
+        PaintDocument(painter, writer, document, 1, pictures);
+        if (!painter.end()) throw cannot;
+    }
+    if (bytes.data().isEmpty()) throw cannot;
+    const std::string file = path.toStdString();
+    // What a writer killed earlier left in that folder goes first.
+    dbf::RemoveLeftoverTempFiles(place.absolutePath().toStdString());
+    try {
+        // Beside the target under a temporary name, flushed, then renamed:
+        // a full disk or a kill never leaves part of a PDF under the name.
+        dbf::WriteFileAtomically(file, std::string_view(bytes.data().constData(),
+                                                        std::size_t(bytes.data().size())),
+                                 true);
+    } catch (const Error&) {
+        throw cannot;
+    }
 }
 
 }  // namespace rvm::paint

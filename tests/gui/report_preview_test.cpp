@@ -8,7 +8,9 @@
 #include <functional>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -109,6 +111,7 @@ private slots:
     void aMissingOrDamagedProjectIsTold();
     void pagesAreTurnedAndZoomed();
     void thePainterDrawsItemsAtAnyResolution();
+    void aPdfIsWrittenWholeOrNotAtAll();
 };
 
 void ReportPreviewTest::theLetterIsPreviewedWithOneCopyThenTwo() {
@@ -334,6 +337,67 @@ void ReportPreviewTest::thePainterDrawsItemsAtAnyResolution() {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QString::fromUtf8("Файлът \"%1\" не може да бъде записан.").arg(nowhere));
     }
+}
+
+// A PDF reaches its name whole or not at all: a full disk or a device under
+// the name is an error and leaves nothing behind, and what a killed writer
+// left in the folder is cleared the next time.
+void ReportPreviewTest::aPdfIsWrittenWholeOrNotAtAll() {
+    const report::Document doc = ThreePages();
+    const auto refused = [&](const QString& path) {
+        try {
+            paint::WritePdf(doc, path);
+        } catch (const Error& e) {
+            return QString::fromUtf8(e.what()) ==
+                   QString::fromUtf8("Файлът \"%1\" не може да бъде записан.").arg(path);
+        }
+        return false;
+    };
+    const auto leftovers = [](const QString& folder) {
+        return QDir(folder).entryList({QStringLiteral("~rvm*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+
+    // A device under the name is refused and stays what it was.
+    QVERIFY(refused(QStringLiteral("/dev/full")));
+    QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+
+    // A killed writer's temporary file goes; the new PDF is whole.
+    QTemporaryDir folder;
+    QFile left(folder.filePath(QStringLiteral("~rvm0a1b2c.tmp")));
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.write("%PDF-1.4 cut short");
+    left.close();
+    const QString pdf = folder.filePath(QStringLiteral("letter.pdf"));
+    paint::WritePdf(doc, pdf);
+    QCOMPARE(leftovers(folder.path()), QStringList());
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+
+    // A full file system, where this machine lets the test mount a small one.
+    QTemporaryDir mountPoint;
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=64k"), QStringLiteral("tmpfs"),
+                           mountPoint.path()}) != 0)
+        QSKIP("no small file system can be mounted here");
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }
+    } unmount{mountPoint.path()};
+    QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    const QString full = mountPoint.filePath(QStringLiteral("letter.pdf"));
+    QVERIFY(refused(full));
+    QVERIFY(!QFileInfo::exists(full));
+    QCOMPARE(leftovers(mountPoint.path()), QStringList());
 }
 
 QTEST_MAIN(ReportPreviewTest)
