@@ -70,6 +70,15 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
+// Bounds that keep a damaged or hostile project from having the preview
+// allocate gigabytes for a page or the painter break one endless word for
+// ever; real reports stay far inside them.
+constexpr double kLargestMm = 1200;  // a page side or a position; A0 is 1189 mm
+constexpr double kLargestFontPoints = 200;
+constexpr double kWidestLinePoints = 20;
+constexpr int kMostPages = 100;
+constexpr std::size_t kLongestWord = 200;  // characters
+
 std::string FileName(const std::string& path) { return "\"" + path + "\""; }
 
 [[noreturn]] void Damaged(const std::string& path, int lineNo, const std::string& what) {
@@ -95,6 +104,23 @@ std::vector<std::string_view> Words(std::string_view s) {
         if (i > start) words.push_back(s.substr(start, i - start));
     }
     return words;
+}
+
+// The number of characters of the longest run of non-blanks in UTF-8 `s`.
+std::size_t LongestWord(std::string_view s) {
+    std::size_t longest = 0, run = 0;
+    for (char c : s) {
+        if (IsBlank(c) || c == '\n') {
+            run = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest;
+}
+
+std::string TooLongWord() {
+    return "дума от над " + std::to_string(kLongestWord) + " знака";
 }
 
 // True when every byte sequence of `s` is well-formed UTF-8: a file saved in
@@ -209,6 +235,8 @@ private:
             Statement s{Kind::Line, lineNo_, {}, {}, {}};
             s.line = {Inches(words[0]), Inches(words[1]), Inches(words[2]), Inches(words[3]),
                       words.size() > 4 ? Number(words[4]) : 0.5};
+            if (s.line.width < 0 || s.line.width > kWidestLinePoints)
+                Fail("дебелината на линията е извън 0 до " + Whole(kWidestLinePoints) + " pt");
             report.statements.push_back(s);
         } else if (keyword == "picture") {
             NoText(hasText, keyword);
@@ -224,6 +252,8 @@ private:
             NoText(hasText, keyword);
             NeedPage(report, keyword);
             Count(words, 0, 0, keyword);
+            if (++report.newPages >= kMostPages)
+                Fail("справката има над " + std::to_string(kMostPages) + " страници");
             report.statements.push_back({Kind::NewPage, lineNo_, {}, {}, {}});
         } else {
             Fail("непознат ред \"" + keyword + "\"");
@@ -265,6 +295,7 @@ private:
         std::string& text = project_.reports_.back().statements.back().text.text;
         if (!text.empty() && !rest.empty()) text += ' ';
         text += rest;
+        if (LongestWord(text) > kLongestWord) Fail(TooLongWord());
     }
 
     void FinishReport() {
@@ -279,6 +310,8 @@ private:
             w = Number(words[0]);
             h = Number(words[1]);
             if (w <= 0 || h <= 0) Fail("размерът на страницата трябва да е положителен");
+            if (w > kLargestMm || h > kLargestMm)
+                Fail("страницата е по-голяма от " + Whole(kLargestMm) + " mm");
         } else if (words[0] == "A4") {
             w = 210, h = 297;
         } else if (words[0] == "A5") {
@@ -303,6 +336,8 @@ private:
         if (family.empty()) Fail("шрифтът няма име");
         Font font{family, Number(words[1]), false, false};
         if (font.points <= 0) Fail("размерът на шрифта трябва да е положителен");
+        if (font.points > kLargestFontPoints)
+            Fail("шрифтът е по-голям от " + Whole(kLargestFontPoints) + " pt");
         for (std::size_t i = 2; i < words.size(); ++i) {
             if (words[i] == "bold") font.bold = true;
             else if (words[i] == "italic") font.italic = true;
@@ -335,6 +370,7 @@ private:
             else if (align == "justify" && paragraph) s.text.justify = true;
             else Fail("непознато подравняване \"" + std::string(align) + "\"");
         }
+        if (LongestWord(text) > kLongestWord) Fail(TooLongWord());
         s.text.text = std::move(text);
         report.statements.push_back(std::move(s));
     }
@@ -360,7 +396,13 @@ private:
             Fail("\"" + std::string(word) + "\" не е число");
         return value;
     }
-    double Inches(std::string_view mm) const { return Number(mm) / kMmPerInch; }
+    double Inches(std::string_view mm) const {
+        const double value = Number(mm);
+        if (value < -kLargestMm || value > kLargestMm)
+            Fail("\"" + std::string(mm) + "\" е извън ±" + Whole(kLargestMm) + " mm");
+        return value / kMmPerInch;
+    }
+    static std::string Whole(double value) { return std::to_string(static_cast<int>(value)); }
 
     enum class Component { None, Connection, Report };
 
@@ -483,6 +525,8 @@ Document ReportProject::Run(std::string_view name) const {
             case Statement::Kind::Text: {
                 TextItem item = s.text;
                 item.text = Substitute(s.text.text, parameters_, path_, s.lineNo);
+                if (LongestWord(item.text) > kLongestWord)
+                    Damaged(path_, s.lineNo, TooLongWord() + " след попълването на параметрите");
                 doc.pages.back().texts.push_back(std::move(item));
                 break;
             }

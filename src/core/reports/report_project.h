@@ -68,6 +68,7 @@ private:
         double pageWidth = 0, pageHeight = 0;  // inches, as printed
         std::map<std::string, Font, std::less<>> fonts;
         std::vector<Statement> statements;
+        int newPages = 0;
     };
     friend class ProjectReader;
 

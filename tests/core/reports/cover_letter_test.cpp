@@ -20,6 +20,12 @@ using test::ErrorOf;
 using test::ProgramFolder;
 using test::WriteFileBytes;
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 void WriteSettings(const ProgramFolder& folder, const std::string& utf8Lines) {
     WriteFileBytes(folder.App("qm.ini"), Utf8ToCp1251(utf8Lines));
 }
@@ -187,6 +193,26 @@ TEST(ReportProject, AMissingOrDamagedFileIsToldWithItsNameAndLine) {
         {"rvm-report-project 1\n[report L]\npage A4 portrait\n| loose\n",
          "ред 4: продължение без текст преди него."},
         {"rvm-report-project 1\n[table T]\n", "ред 2: непознат вид компонент \"table\"."},
+        // sizes that would have the preview take gigabytes or the painter
+        // work for ever
+        {"rvm-report-project 1\n[report L]\npage 100000 100000 portrait\n",
+         "ред 3: страницата е по-голяма от 1200 mm."},
+        {"rvm-report-project 1\n[report L]\npage A4 portrait\nfont b 5000 | Arial\n",
+         "ред 4: шрифтът е по-голям от 200 pt."},
+        {"rvm-report-project 1\n[report L]\npage A4 portrait\nline 1 2 1e9 4\n",
+         "ред 4: \"1e9\" е извън ±1200 mm."},
+        {"rvm-report-project 1\n[report L]\npage A4 portrait\nline 1 2 3 4 500\n",
+         "ред 4: дебелината на линията е извън 0 до 20 pt."},
+        {"rvm-report-project 1\n[report L]\npage A4 portrait\n" + Repeated("newpage\n", 99) +
+             "newpage\n",
+         "ред 103: справката има над 100 страници."},
+        {"rvm-report-project 1\n[report L]\npage A4 portrait\nfont b 10 | Arial\n"
+         "para 1 2 100 b justify | " + Repeated("Ж", 201) + "\n",
+         "ред 5: дума от над 200 знака."},
+        {"rvm-report-project 1\n[report L]\npage A4 portrait\nfont b 10 | Arial\n"
+         "para 1 2 100 b justify | a " + Repeated("x", 150) + "\n| " + Repeated("y", 51) + "\n"
+         "| " + Repeated("z", 201) + "\n",
+         "ред 7: дума от над 200 знака."},
     };
     for (const Case& c : cases) {
         WriteFileBytes(path, c.bytes);
@@ -206,6 +232,12 @@ TEST(ReportProject, ARunNamesAMissingReportOrParameter) {
     EXPECT_EQ(ErrorOf([&] { project.Run("Letter62"); }),
               "Файлът с шаблоните на справките \"/p/qm.rav\" е повреден: ред 6: непознат "
               "параметър {Unknown}.");
+    // A value without a blank in 201 characters is no text to lay out.
+    project.SetParameter("Unknown", "y");
+    project.SetParameter("OwnerName", Repeated("Ж", 201));
+    EXPECT_EQ(ErrorOf([&] { project.Run("Letter62"); }),
+              "Файлът с шаблоните на справките \"/p/qm.rav\" е повреден: ред 5: дума от над 200 "
+              "знака след попълването на параметрите.");
 }
 
 TEST(CoverLetter, AProjectWithoutTheConnectionStillRenders) {
