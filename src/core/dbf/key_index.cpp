@@ -16,6 +16,22 @@ namespace {
 // Linux); a state taken less than this after the file's last change may miss
 // a second change in the same tick.
 constexpr std::int64_t kSettleNs = 50'000'000;
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+
+// Times without a fraction of a second come from a file system that keeps
+// whole seconds (ext4 with small inodes, many network shares) or two (FAT):
+// there a change in place can leave size and times as they were for up to
+// two seconds.
+bool WholeSeconds(const TableFileState& state) {
+    return state.file.modifiedNs % kSecondNs == 0 && state.file.changedNs % kSecondNs == 0;
+}
+
+// True when a state taken now can be trusted to change with the next write:
+// the file's last recorded change is at least one tick of its clock ago.
+bool Settled(const TableFileState& state, std::int64_t nowNs) {
+    const std::int64_t tick = WholeSeconds(state) ? 2 * kSecondNs : kSettleNs;
+    return nowNs - std::max(state.file.modifiedNs, state.file.changedNs) >= tick;
+}
 
 // Sorts records by their padded keys in `keys`, then by number. Keys of up
 // to 24 bytes are sorted as three numbers held beside the record, which
@@ -167,7 +183,7 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         sorted_ = std::move(order);
         state_ = before;
         current_ = quiet;
-        settled_ = NowNs() - std::max(before.file.modifiedNs, before.file.changedNs) >= kSettleNs;
+        settled_ = Settled(before, NowNs());
         ++fullReads_;
         return;
     }
@@ -218,6 +234,9 @@ void KeyIndex::Follow(const TableWrite& write) {
         ++version_;
     }
     state_ = write.after;
+    // On a clock of whole seconds another program's write in the same
+    // second would leave this state as it is: read again next time.
+    if (WholeSeconds(write.after)) settled_ = false;
 }
 
 void KeyIndex::Insert(std::uint32_t record) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -245,6 +249,108 @@ TEST_F(KeyIndexTest, ReadsAgainWhenInDoubt) {
     }
     index.Update();
     ExpectFreshAnswers(index, "after packing");
+}
+
+// A file system that keeps whole seconds (ext4 with 128-byte inodes; FAT
+// and many network shares do the same): a change within the second after a
+// read, or after this process's own write, leaves the file's size and times
+// as they were.
+class CoarseClockTest : public KeyIndexTest {
+protected:
+    void SetUp() override {
+        const std::string image = scratch_.File("seconds.img");
+        mounted_ = dir_.File("mnt");
+        std::filesystem::create_directory(mounted_);
+        const std::string quiet = " >/dev/null 2>&1";
+        if (std::system(("truncate -s 8M " + image + quiet).c_str()) != 0 ||
+            std::system(("mkfs.ext4 -q -F -I 128 " + image + quiet).c_str()) != 0 ||
+            std::system(("mount -o loop " + image + " " + mounted_ + quiet).c_str()) != 0) {
+            mounted_.clear();
+            GTEST_SKIP() << "no file system of whole seconds can be mounted here";
+        }
+        path_ = mounted_ + "/UTD123_2025.DBF";
+        KeyIndexTest::SetUp();
+    }
+    void TearDown() override {
+        if (!mounted_.empty()) std::system(("umount " + mounted_ + " >/dev/null 2>&1").c_str());
+    }
+    std::string mounted_;
+};
+
+// Writes `value` into `column` of record `n` in place, as another dBase
+// program does: the bytes of the record only, the header untouched.
+void PutAsAnotherProgram(const std::string& path, int n, const std::string& column,
+                         const std::string& value) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char head[32];
+    f.read(reinterpret_cast<char*>(head), 32);
+    const int headerLength = head[8] | head[9] << 8;
+    const int recordLength = head[10] | head[11] << 8;
+    int offset = 1;  // past the deletion flag
+    for (int at = 32; at + 32 <= headerLength; at += 32) {
+        char descriptor[32];
+        f.seekg(at);
+        f.read(descriptor, 32);
+        const int width = static_cast<unsigned char>(descriptor[16]);
+        if (strncasecmp(descriptor, column.c_str(), 11) == 0) {
+            std::string bytes = value;
+            bytes.resize(std::size_t(width), ' ');
+            f.seekp(headerLength + std::streamoff(n - 1) * recordLength + offset);
+            f.write(bytes.data(), width);
+            f.flush();
+            ASSERT_TRUE(f.good());
+            return;
+        }
+        offset += width;
+    }
+    FAIL() << "no column " << column;
+}
+
+// Waits until the wall clock is a tenth of a second into a second: what is
+// done next, and at once after it, falls into one second of the file
+// system's clock, yet well after the file's last recorded change.
+void IntoTheSecond() {
+    using namespace std::chrono;
+    const auto now = system_clock::now().time_since_epoch();
+    const auto into = duration_cast<milliseconds>(now - duration_cast<seconds>(now));
+    std::this_thread::sleep_for(milliseconds(1100) - into);
+}
+
+TEST_F(CoarseClockTest, SeesAChangeInTheSameSecond) {
+    KeyIndex index(path_, kPending, "f6");
+    // A change early in a second, and a read a little later in it: the read
+    // is long past the file's recorded time, yet not past its second.
+    int stamp = 0;
+    const auto readLateInTheSecond = [&] {
+        IntoTheSecond();
+        PutAsAnotherProgram(path_, 2, "F8", "STAMP" + std::to_string(++stamp));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        index.Update();
+    };
+    const char* keys[] = {"6001010000", "6101010000", "6201010000"};
+    for (const char* key : keys) {
+        // Another program changes a key in place right after the read.
+        readLateInTheSecond();
+        PutAsAnotherProgram(path_, 1, "F6", key);
+        index.Update();
+        ExpectFreshAnswers(index, std::string("another program's change after a read: ") + key);
+        EXPECT_EQ(index.Find(key), 1u) << key;
+    }
+    for (const char* key : keys) {
+        // This process writes, then another program at once.
+        readLateInTheSecond();
+        {
+            DbfTable t(path_, TableAccess::ReadWrite);
+            t.Go(3);
+            t.Edit();
+            t.PutFieldString("F6", key);
+            t.Post();
+        }
+        PutAsAnotherProgram(path_, 3, "F6", "5901010000");
+        index.Update();
+        ExpectFreshAnswers(index, std::string("another program's change after ours: ") + key);
+        EXPECT_EQ(index.Find("5901010000"), 3u) << key;
+    }
 }
 
 }  // namespace
