@@ -227,6 +227,24 @@ TEST(Art123Export, PendingRowAmongExportedRowsIsWrittenNotCounted) {
     }
 }
 
+// Every basis of the change the window offers goes into the file, and the
+// file passes the program's own check: 10 and 11 as well as 1 to 9.
+TEST(Art123Export, EveryBasisOfTheChangePassesTheFileCheck) {
+    for (const char* basis : {"1", "9", "10", "11"}) {
+        Row row = Person("7501020018");
+        row[2].second = basis;  // F3
+        ExportFolder f({row});
+        Art123Header header = kHeader;
+        header.f3 = basis;
+        const WrittenFile file = f.Export(header);
+        EXPECT_NE(test::ReadFileBytes(file.path).find(std::string("<correctiontype>") + basis +
+                                                      "</correctiontype>"),
+                  std::string::npos)
+            << basis;
+        ExpectAccepted(file.path);
+    }
+}
+
 // An empty table, or an exported last row whatever lies before it: nothing
 // new, nothing changed. A row in no file has no file to write again.
 TEST(Art123Export, NothingNewChangesNothing) {
