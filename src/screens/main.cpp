@@ -174,6 +174,22 @@ int main(int argc, char** argv) {
     Save(window.ImportDlg, "file-check-result");
     window.ImportDlg->hide();
 
+    // An Art. 123 file, deep in a folder, checked as an Art. 62 one.
+    const QString deep = folder.path() + QString::fromUtf8(
+        "/Счетоводство на фирмите/2025/Декларации и уведомления до НАП/Уведомления по чл.123");
+    QDir().mkpath(deep);
+    WriteBytes(deep + QStringLiteral("/RVM123_121759222-00001.xml"),
+               "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvm123employer>"
+               "<formereik>831826256</formereik><eik>121759222</eik><contract><rowenum>"
+               "<employtype>01</employtype><codecorrection>0</codecorrection>"
+               "<correctiontype>1</correctiontype><egn>7501020018</egn><egntype>0</egntype>"
+               "</rowenum></contract></rvm123employer>\n");
+    prompter.file = deep + QStringLiteral("/RVM123_121759222-00001.xml");
+    window.ImportDlg->show();
+    window.ImportDlg->BitBtn1->click();
+    Save(window.ImportDlg, "file-check-other-kind");
+    window.ImportDlg->hide();
+
     // The parameters dialog on a folder where nothing has been entered yet,
     // then filled for the active employer; the selection with three
     // employers registered.

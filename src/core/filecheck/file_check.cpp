@@ -220,6 +220,13 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
         result.entries = {SchemaErrorLine(problem), std::string(kLineEnd)};
         result.verdict = kVerdictSchemaError;
         result.verdictIsError = true;
+        // The parser's words for a root the schema does not declare say
+        // nothing to the user; a file of the other kind is told so.
+        if (const std::optional<NotificationKind> found = KindOfFile(path, options);
+            found && *found != kind) {
+            result.entries.front() = OtherKindLine(*found);
+            result.verdict = kVerdictOtherKind;
+        }
         if (options.progress) options.progress(fileBytes, fileBytes);
         return result;
     }
@@ -238,6 +245,15 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
     result.entries.emplace_back(kLineEnd);
     if (options.progress) options.progress(fileBytes, fileBytes);
     return result;
+}
+
+std::string OtherKindLine(NotificationKind found) {
+    if (found == NotificationKind::Art62)
+        return "Файлът съдържа РВМ по чл.62 (сключване, изменение и прекратяване на ТД), а е "
+               "избран вид РВМ по чл.123. Изберете вида \"РВМ за сключване, изменение и "
+               "прекратяване на ТД\" и проверете файла отново.";
+    return "Файлът съдържа РВМ по чл.123 (промяна на работодател), а е избран вид РВМ по чл.62. "
+           "Изберете вида \"РВМ за промяна на работодател по чл.123\" и проверете файла отново.";
 }
 
 std::optional<NotificationKind> KindOfFile(const std::string& path,
