@@ -236,6 +236,20 @@ int main(int argc, char** argv) {
     Save(question.get(), "exit-question");
     question->hide();
 
+    // The Art. 62 export's question names its No button: its buttons read so.
+    auto exportQuestion = BuildMessageBox(
+        &window, Q("Създаване на файл за ЗЕФ"),
+        Q("       Потвърдете създаване на файл за ЗЕФ     \n                        с 2 РВМ !\n\n"
+          " Име на упълномощеното лице: [Иван Петров]\n\n"
+          "       Ако данните ще се подават от упълномощено лице и\n"
+          "       искате да промените името на упълномощеното лице\n"
+          "       натиснете бутон No, излезте на главното меню и\n       изберете Параметри"),
+        MessageIcon::Warning, MessageButtons::YesNo, Answer::No,
+        {QStringLiteral("Yes"), QStringLiteral("No")});
+    exportQuestion->show();
+    Save(exportQuestion.get(), "export-question");
+    exportQuestion->hide();
+
     // The data-aware controls over the Art. 123 table.
     {
         const rvm::AppFolders& folders = rvm::ProgramFolders();

@@ -1358,6 +1358,27 @@ private slots:
         }
     }
 
+    // ---- the export question's buttons -------------------------------------------------
+
+    // The question tells the user to press "No": its buttons read Yes and No,
+    // No in focus.
+    void exportQuestionShowsTheButtonsItNames() {
+        Folder f(SentAndPending());
+        rvm::SetFileCounter(f.folder.folders, 7);
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::No};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+        const std::vector<Prompted> messages = prompter.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY(messages[0].text.contains(QStringLiteral("[No]")));
+        QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(messages[0].defaultButton, Answer::No);
+        QCOMPARE(messages[0].labels.yes, QStringLiteral("Yes"));
+        QCOMPARE(messages[0].labels.no, QStringLiteral("No"));
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+    }
 };
 
 QTEST_MAIN(DataEntryDlgTest)

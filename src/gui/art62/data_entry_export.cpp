@@ -55,9 +55,11 @@ void TDataEntryDlg::OKBtnClick() {
         return;
     }
     // No is the button in focus: a file is made only when the user says so.
-    if (Prompt().Message(this, Q("Създаване на файл за ЗЕФ"),
-                         ExportQuestion(preview.count, Q(preview.submitter)),
-                         MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes)
+    // The text tells the user to press "No", so the buttons read Yes and No.
+    if (Prompt().Question(this, Q("Създаване на файл за ЗЕФ"),
+                          ExportQuestion(preview.count, Q(preview.submitter)),
+                          MessageIcon::Warning, Answer::No,
+                          {QStringLiteral("Yes"), QStringLiteral("No")}) != Answer::Yes)
         return;
     const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     WrittenFile file;
