@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <unordered_map>
 
 #include "core/art123/art123_file.h"
 #include "core/art62/art62_file.h"
 #include "core/validation/error_catalogue.h"
 #include "core/validation/record_validator.h"
+#include "core/validation/remembering_lookups.h"
 
 namespace rvm {
 
@@ -84,37 +84,6 @@ std::string SchemaErrorLine(const xml::XmlProblem& problem) {
     if (problem.line > 0) reason = "Ред " + std::to_string(problem.line) + ": " + reason;
     return std::to_string(code) + " - " + reason;
 }
-
-// A file repeats the same few occupation, activity and settlement codes in
-// most of its records; each distinct code is looked up once per check. The
-// classifier database does not change while a check runs.
-class RememberingLookups : public CodeLookups {
-public:
-    explicit RememberingLookups(CodeLookups& inner) : inner_(inner) {}
-    Cp1251 LookupNkpd(std::string_view code) override {
-        return Remembered(nkpd_, code, &CodeLookups::LookupNkpd);
-    }
-    Cp1251 LookupEkatte(std::string_view code) override {
-        return Remembered(ekatte_, code, &CodeLookups::LookupEkatte);
-    }
-    Cp1251 LookupKid(std::string_view code) override {
-        return Remembered(kid_, code, &CodeLookups::LookupKid);
-    }
-
-private:
-    using Memory = std::unordered_map<std::string, Cp1251>;
-    Cp1251 Remembered(Memory& memory, std::string_view code,
-                      Cp1251 (CodeLookups::*lookup)(std::string_view)) {
-        const std::string key(code);
-        if (auto it = memory.find(key); it != memory.end()) return it->second;
-        Cp1251 found = (inner_.*lookup)(code);  // a failure is not remembered
-        memory.emplace(key, found);
-        return found;
-    }
-
-    CodeLookups& inner_;
-    Memory nkpd_, ekatte_, kid_;
-};
 
 FileCheckResult NotChecked(FileCheckOutcome outcome, std::string line) {
     FileCheckResult r;

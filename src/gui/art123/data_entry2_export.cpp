@@ -8,6 +8,7 @@
 
 #include "core/art123/export.h"
 #include "core/base/globals.h"
+#include "core/notifications/export_check.h"
 #include "core/records/layouts.h"
 #include "gui/app/export_progress.h"
 #include "gui/app/prompter.h"
@@ -45,12 +46,20 @@ void TDataEntry2Dlg::OKBtnClick() {
         Guarded(this, [&] { data_.Last(); });
         return;
     }
-    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
+    dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     WrittenFile file;
     const bool written = Guarded(this, [&] {
-        ExportProgressShown progress(this);
-        file = ExportArt123(folders, header, ToCp1251(LabelF5->text()), progress.Callback());
+        try {
+            ExportProgressShown progress(this);
+            file = ExportArt123(folders, header, ToCp1251(LabelF5->text()), progress.Callback(),
+                                classifiers_.get());
+        } catch (const RowsRefused& refused) {
+            // Nothing was written; the window goes to the first row to mend.
+            here = refused.Rows().front().recNo;
+            Tell(this, Q(kArt123ExportCaption), Q(refused.what()), MessageIcon::Warning);
+            throw SilentAbort();
+        }
     });
     // The rows were marked behind the data set's back; the box shows them all.
     CheckBox1->setChecked(false);

@@ -9,6 +9,7 @@
 
 #include "core/art62/export.h"
 #include "core/base/globals.h"
+#include "core/notifications/export_check.h"
 #include "core/text/trim.h"
 #include "gui/app/export_progress.h"
 #include "gui/app/prompter.h"
@@ -61,12 +62,19 @@ void TDataEntryDlg::OKBtnClick() {
                           MessageIcon::Warning, Answer::No,
                           {QStringLiteral("Yes"), QStringLiteral("No")}) != Answer::Yes)
         return;
-    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
+    dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     WrittenFile file;
     const bool written = Guarded(this, [&] {
-        ExportProgressShown progress(this);
-        file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_,
-                           progress.Callback());
+        try {
+            ExportProgressShown progress(this);
+            file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_,
+                               progress.Callback(), classifiers_.get());
+        } catch (const RowsRefused& refused) {
+            // Nothing was written; the window goes to the first row to mend.
+            here = refused.Rows().front().recNo;
+            Tell(this, Q("Създаване на файл за ЗЕФ"), Q(refused.what()), MessageIcon::Warning);
+            throw SilentAbort();
+        }
     });
     // The rows were marked behind the data set's back.
     Guarded(this, [&] {
