@@ -829,7 +829,7 @@ private slots:
                   With(PendingRow(6), {{"F8", ""}, {"F10", ""}}), PendingRow(7)});
         rvm::SetFileCounter(f.folder.folders, 7);
         ScriptedPrompter prompter;
-        prompter.answers = {Answer::Yes, Answer::Ok};
+        prompter.answers = {Answer::Ok};
         Entry entry;
         entry.Show();
         QCOMPARE(entry.RecNo(), 7u);
@@ -840,10 +840,11 @@ private slots:
             return QString::fromUtf8(text.data(), qsizetype(text.size()));
         };
         const std::vector<Prompted> messages = prompter.Messages();
-        QCOMPARE(messages.size(), std::size_t(2));
-        QCOMPARE(messages[1].caption, U("Създаване на файл за ЗЕФ"));
-        QCOMPARE(messages[1].icon, MessageIcon::Warning);
-        QCOMPARE(messages[1].text,
+        // The file is not offered: no question before the refusal.
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0].caption, U("Създаване на файл за ЗЕФ"));
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(messages[0].text,
                  U("Файлът за ЗЕФ не е създаден: 2 РВМ не са преминали проверката:\n"
                    "Ред 5, ЕГН 1000000004: дублира ЕГН от ред 4\n"
                    "Ред 6, ЕГН 1000000006: ") +

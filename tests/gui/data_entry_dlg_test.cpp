@@ -1373,17 +1373,18 @@ private slots:
         rvm::SetFileCounter(f.folder.folders, 7);
         const QByteArray before = Bytes(f.folder.Data(kTable));
         ScriptedPrompter prompter;
-        prompter.answers = {Answer::Yes, Answer::Ok};
+        prompter.answers = {Answer::Ok};
         Entry entry;
         entry.Show();
         QCOMPARE(entry.RecNo(), 7u);
         entry.Key(Qt::Key_F10);
 
         const std::vector<Prompted> messages = prompter.Messages();
-        QCOMPARE(messages.size(), std::size_t(2));
-        QCOMPARE(messages[1].caption, U("Създаване на файл за ЗЕФ"));
-        QCOMPARE(messages[1].icon, MessageIcon::Warning);
-        QCOMPARE(messages[1].text,
+        // The file is not offered: no question before the refusal.
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0].caption, U("Създаване на файл за ЗЕФ"));
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(messages[0].text,
                  U("Файлът за ЗЕФ не е създаден: 2 РВМ не са преминали проверката:\n"
                    "Ред 6, ЕГН 1000000006: ") +
                      QString::fromUtf8(rvm::ErrorCatalogue(11).message.data(),

@@ -135,7 +135,7 @@ Art123Screen ScreenOf(const Column& column) {
 // `check` when given. None when the last row is exported: there is nothing
 // new, whatever lies before it.
 std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
-                                      const ExportRecord& r, NotificationDocument& doc,
+                                      const ExportRecord& r, NotificationDocument* doc,
                                       const ExportProgress& progress,
                                       ExportRowCheck* check = nullptr) {
     const int exported = table.FieldNumber(control::Exported);
@@ -156,7 +156,7 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
                 if (name == column) return value;
             return table.GetFieldString(column);
         };
-        doc.AddRow(marked);
+        if (doc) doc->AddRow(marked);
         if (check) {
             const Art123Screen screen = ScreenOf(marked);
             check->Check(table.RecNo(), CollectArt123Values(screen), screen.f6, screen.f6);
@@ -220,6 +220,18 @@ std::string Art123RecreateCaption(const Cp1251& fileName) {
     return "група No." + Cp1251ToUtf8(fileName);
 }
 
+void CheckArt123ExportRows(const AppFolders& folders, const Art123Header& header,
+                           const Cp1251& activeEmployerId, CodeLookups& lookups) {
+    FinishUnfinishedExport(folders);
+    ExportRecord r;
+    r.header = header;
+    r.activeId = activeEmployerId;
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    ExportRowCheck check(NotificationKind::Art123, lookups);
+    if (!SelectRows(table, table.RecordCount(), r, nullptr, {}, &check).empty())
+        check.ThrowIfRefused();
+}
+
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
                          const Cp1251& activeEmployerId, const ExportProgress& progress,
                          CodeLookups* rowCheck) {
@@ -249,7 +261,7 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
         std::optional<ExportRowCheck> check;
         if (rowCheck) check.emplace(NotificationKind::Art123, *rowCheck);
-        r.rows = SelectRows(*table, held->Count(), r, doc, progress, check ? &*check : nullptr);
+        r.rows = SelectRows(*table, held->Count(), r, &doc, progress, check ? &*check : nullptr);
         if (check && !r.rows.empty()) check->ThrowIfRefused();
     } catch (const ExportFailed&) {
         throw;

@@ -71,6 +71,12 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
                          const Cp1251& activeEmployerId, const ExportProgress& progress = {},
                          CodeLookups* rowCheck = nullptr);
 
+// The check of ExportArt123's `rowCheck` alone, for the question before an
+// export: throws RowsRefused when a row the export would write, marked with
+// `header` and `activeEmployerId`, fails; changes nothing.
+void CheckArt123ExportRows(const AppFolders& folders, const Art123Header& header,
+                           const Cp1251& activeEmployerId, CodeLookups& lookups);
+
 // The journal kind of an Art. 123 export that has put its file in place and
 // not yet finished marking its rows.
 inline constexpr const char* Art123ExportOperation = "art123-export";

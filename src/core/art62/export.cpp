@@ -294,6 +294,16 @@ ExportPreview PreviewArt62Export(const AppFolders& folders) {
     return preview;
 }
 
+void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,
+                          CodeLookups& lookups) {
+    FinishUnfinishedExport(folders);
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    ExportRowCheck check(NotificationKind::Art62, lookups);
+    if (!SelectRows(table, table.RecordCount(), nullptr, {}, &check, TrimmedText(employerId))
+             .empty())
+        check.ThrowIfRefused();
+}
+
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                         const Cp1251& rememberedEmployerId, const ExportProgress& progress,
                         CodeLookups* rowCheck) {

@@ -45,6 +45,12 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                         const Cp1251& rememberedEmployerId, const ExportProgress& progress = {},
                         CodeLookups* rowCheck = nullptr);
 
+// The check of ExportArt62's `rowCheck` alone, for the question before an
+// export: throws RowsRefused when a row the export would write fails;
+// changes nothing.
+void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,
+                          CodeLookups& lookups);
+
 // The journal kind of an export that has put its file in place and not yet
 // finished marking its rows.
 inline constexpr const char* Art62ExportOperation = "art62-export";

@@ -41,23 +41,38 @@ void TDataEntry2Dlg::OKBtnClick() {
         Tell(this, Q(kArt123NothingNewCaption), Q(kArt123NothingNew), MessageIcon::Information);
         return;
     }
+    // Rows that fail the record check stop the export, before the question
+    // and again in the export itself: the user is told which, and the window
+    // goes to the first.
+    auto refuse = [this](const RowsRefused& refused) {
+        Tell(this, Q(kArt123ExportCaption), Q(refused.what()), MessageIcon::Warning);
+        return refused.Rows().front().recNo;
+    };
+    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
+    const Cp1251 activeId = ToCp1251(LabelF5->text());
+    if (!Guarded(this, [&] {
+            try {
+                CheckArt123ExportRows(folders, header, activeId, *classifiers_);
+            } catch (const RowsRefused& refused) {
+                data_.GotoBookmark(refuse(refused));
+                throw SilentAbort();
+            }
+        }))
+        return;
     if (Prompt().Message(this, Q(kArt123ExportCaption), Q(Art123ExportQuestion(preview)),
                          MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes) {
         Guarded(this, [&] { data_.Last(); });
         return;
     }
     dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
-    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     WrittenFile file;
     const bool written = Guarded(this, [&] {
         try {
             ExportProgressShown progress(this);
-            file = ExportArt123(folders, header, ToCp1251(LabelF5->text()), progress.Callback(),
+            file = ExportArt123(folders, header, activeId, progress.Callback(),
                                 classifiers_.get());
         } catch (const RowsRefused& refused) {
-            // Nothing was written; the window goes to the first row to mend.
-            here = refused.Rows().front().recNo;
-            Tell(this, Q(kArt123ExportCaption), Q(refused.what()), MessageIcon::Warning);
+            here = refuse(refused);
             throw SilentAbort();
         }
     });

@@ -55,6 +55,23 @@ void TDataEntryDlg::OKBtnClick() {
              MessageIcon::Information);
         return;
     }
+    // Rows that fail the record check stop the export, before the question
+    // and again in the export itself: the user is told which, and the window
+    // goes to the first.
+    auto refuse = [this](const RowsRefused& refused) {
+        Tell(this, Q("Създаване на файл за ЗЕФ"), Q(refused.what()), MessageIcon::Warning);
+        return refused.Rows().front().recNo;
+    };
+    const Cp1251 employerId(Trim(activeId_));
+    if (!Guarded(this, [&] {
+            try {
+                CheckArt62ExportRows(folders, employerId, *classifiers_);
+            } catch (const RowsRefused& refused) {
+                data_.GotoBookmark(refuse(refused));
+                throw SilentAbort();
+            }
+        }))
+        return;
     // No is the button in focus: a file is made only when the user says so.
     // The text tells the user to press "No", so the buttons read Yes and No.
     if (Prompt().Question(this, Q("Създаване на файл за ЗЕФ"),
@@ -67,12 +84,10 @@ void TDataEntryDlg::OKBtnClick() {
     const bool written = Guarded(this, [&] {
         try {
             ExportProgressShown progress(this);
-            file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_,
-                               progress.Callback(), classifiers_.get());
+            file = ExportArt62(folders, employerId, rememberedEmployerId_, progress.Callback(),
+                               classifiers_.get());
         } catch (const RowsRefused& refused) {
-            // Nothing was written; the window goes to the first row to mend.
-            here = refused.Rows().front().recNo;
-            Tell(this, Q("Създаване на файл за ЗЕФ"), Q(refused.what()), MessageIcon::Warning);
+            here = refuse(refused);
             throw SilentAbort();
         }
     });

@@ -462,20 +462,28 @@ TEST(Art123ExportCheck, RowsThatFailTheCheckStopTheExport) {
     for (const auto& c : cases) {
         ExportFolder f(c.rows);
         const State before(f);
-        try {
-            ExportArt123(f.p.folders, c.header, "121759222", {}, &classifiers);
-            ADD_FAILURE() << c.what << ": not refused";
-        } catch (const RowsRefused& e) {
-            V lines;
-            for (const RefusedRow& row : e.Rows()) lines.push_back(RefusedRowLine(row));
-            EXPECT_EQ(lines, c.lines) << c.what;
-            EXPECT_FALSE(e.FileWritten());
+        // The check alone (before the question) and the export refuse alike.
+        for (const bool exporting : {false, true}) {
+            try {
+                if (exporting)
+                    ExportArt123(f.p.folders, c.header, "121759222", {}, &classifiers);
+                else
+                    CheckArt123ExportRows(f.p.folders, c.header, "121759222", classifiers);
+                ADD_FAILURE() << c.what << ": not refused";
+            } catch (const RowsRefused& e) {
+                V lines;
+                for (const RefusedRow& row : e.Rows()) lines.push_back(RefusedRowLine(row));
+                EXPECT_EQ(lines, c.lines) << c.what;
+                EXPECT_FALSE(e.FileWritten());
+            }
+            EXPECT_EQ(State(f), before) << c.what;
+            EXPECT_EQ(FileCounter(f.p.folders), 7) << c.what;
         }
-        EXPECT_EQ(State(f), before) << c.what;
-        EXPECT_EQ(FileCounter(f.p.folders), 7) << c.what;
     }
 
+    // Rows the window stored pass the check and are written.
     ExportFolder f({sent, Person("7501020018"), Person("8001010013")});
+    CheckArt123ExportRows(f.p.folders, kHeader, "121759222", classifiers);
     EXPECT_EQ(ExportArt123(f.p.folders, kHeader, "121759222", {}, &classifiers).count, 2);
 }
 

@@ -621,23 +621,31 @@ TEST(Art62ExportCheck, RowsThatFailTheCheckStopTheExport) {
     for (const auto& c : cases) {
         ExportFolder g(c.rows);
         const State untouched(g);
-        try {
-            ExportArt62(g.p.folders, "121759222", "121759222", {}, &classifiers);
-            ADD_FAILURE() << c.what << ": not refused";
-        } catch (const RowsRefused& e) {
-            std::vector<std::string> lines;
-            for (const RefusedRow& row : e.Rows()) lines.push_back(RefusedRowLine(row));
-            EXPECT_EQ(lines, c.lines) << c.what;
-            EXPECT_FALSE(e.FileWritten());
-            for (const std::string& line : c.lines)
-                EXPECT_NE(std::string(e.what()).find(line + "\n"), std::string::npos) << e.what();
+        // The check alone (before the question) and the export refuse alike.
+        for (const bool exporting : {false, true}) {
+            try {
+                if (exporting)
+                    ExportArt62(g.p.folders, "121759222", "121759222", {}, &classifiers);
+                else
+                    CheckArt62ExportRows(g.p.folders, "121759222", classifiers);
+                ADD_FAILURE() << c.what << ": not refused";
+            } catch (const RowsRefused& e) {
+                std::vector<std::string> lines;
+                for (const RefusedRow& row : e.Rows()) lines.push_back(RefusedRowLine(row));
+                EXPECT_EQ(lines, c.lines) << c.what;
+                EXPECT_FALSE(e.FileWritten());
+                for (const std::string& line : c.lines)
+                    EXPECT_NE(std::string(e.what()).find(line + "\n"), std::string::npos)
+                        << e.what();
+            }
+            EXPECT_EQ(State(g), untouched) << c.what;
+            EXPECT_EQ(FileCounter(g.p.folders), 7) << c.what;
         }
-        EXPECT_EQ(State(g), untouched) << c.what;
-        EXPECT_EQ(FileCounter(g.p.folders), 7) << c.what;
     }
 
-    // Rows the window stored are written with the check as without it.
+    // Rows the window stored pass the check and are written.
     ExportFolder f({sent, kConclusion, kChange, kTermination});
+    CheckArt62ExportRows(f.p.folders, "121759222", classifiers);
     EXPECT_EQ(ExportArt62(f.p.folders, "121759222", "121759222", {}, &classifiers).count, 3);
 }
 
