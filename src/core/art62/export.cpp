@@ -122,14 +122,16 @@ void FinishUnfinishedExport(const AppFolders& folders) {
 class RowValues {
 public:
     explicit RowValues(const dbf::DbfTable& table) {
-        for (const auto& [field, column] : kBoxes) boxes_.push_back({field, table.FieldNumber(column)});
+        for (const auto& [field, column] : kBoxes)
+            boxes_.push_back({field, table.FieldNumber(column)});
         for (std::size_t i = 0; i < 3; ++i) {
             service_[i] = table.FieldNumber(kService[i]);
             nonService_[i] = table.FieldNumber(kNonService[i]);
             civilService_[i] = table.FieldNumber(kCivilService[i]);
         }
         idKind_ = table.FieldNumber(art62::EmployeeIdKind);
-        for (const auto& [field, column] : kUnboxed) unboxed_.push_back({field, table.FieldNumber(column)});
+        for (const auto& [field, column] : kUnboxed)
+            unboxed_.push_back({field, table.FieldNumber(column)});
     }
 
     RecordValues Of(const dbf::DbfTable& table, const Cp1251& employerId) const {

@@ -578,9 +578,12 @@ Row Without(Row row, std::initializer_list<const char*> columns) {
 
 Row With(Row row, const Row& changes) {
     for (const auto& [column, value] : changes) {
-        auto at = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == column; });
-        if (at == row.end()) row.push_back({column, value});
-        else at->second = value;
+        auto at = std::find_if(row.begin(), row.end(),
+                               [&](const auto& cell) { return cell.first == column; });
+        if (at == row.end())
+            row.push_back({column, value});
+        else
+            at->second = value;
     }
     return row;
 }
