@@ -190,6 +190,17 @@ int main(int argc, char** argv) {
     Save(window.ImportDlg, "file-check-other-kind");
     window.ImportDlg->hide();
 
+    // A file that fails the schema: the longest verdict, on two lines.
+    WriteBytes(deep + QStringLiteral("/RVM1234567890_00002.xml"),
+               "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvmemploy><eik>121759222</eik>"
+               "<contract><rowenum><employtype>01</employtype><codecorection>0</codecorection>"
+               "</rowenum></contract></rvmemploy>\n");
+    prompter.file = deep + QStringLiteral("/RVM1234567890_00002.xml");
+    window.ImportDlg->show();
+    window.ImportDlg->BitBtn1->click();
+    Save(window.ImportDlg, "file-check-schema-error");
+    window.ImportDlg->hide();
+
     // The parameters dialog on a folder where nothing has been entered yet,
     // then filled for the active employer; the selection with three
     // employers registered.
