@@ -174,6 +174,33 @@ int main(int argc, char** argv) {
     Save(window.ImportDlg, "file-check-result");
     window.ImportDlg->hide();
 
+    // An Art. 123 file, deep in a folder, checked as an Art. 62 one.
+    const QString deep = folder.path() + QString::fromUtf8(
+        "/Счетоводство на фирмите/2025/Декларации и уведомления до НАП/Уведомления по чл.123");
+    QDir().mkpath(deep);
+    WriteBytes(deep + QStringLiteral("/RVM123_121759222-00001.xml"),
+               "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvm123employer>"
+               "<formereik>831826256</formereik><eik>121759222</eik><contract><rowenum>"
+               "<employtype>01</employtype><codecorrection>0</codecorrection>"
+               "<correctiontype>1</correctiontype><egn>7501020018</egn><egntype>0</egntype>"
+               "</rowenum></contract></rvm123employer>\n");
+    prompter.file = deep + QStringLiteral("/RVM123_121759222-00001.xml");
+    window.ImportDlg->show();
+    window.ImportDlg->BitBtn1->click();
+    Save(window.ImportDlg, "file-check-other-kind");
+    window.ImportDlg->hide();
+
+    // A file that fails the schema: the longest verdict, on two lines.
+    WriteBytes(deep + QStringLiteral("/RVM1234567890_00002.xml"),
+               "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvmemploy><eik>121759222</eik>"
+               "<contract><rowenum><employtype>01</employtype><codecorection>0</codecorection>"
+               "</rowenum></contract></rvmemploy>\n");
+    prompter.file = deep + QStringLiteral("/RVM1234567890_00002.xml");
+    window.ImportDlg->show();
+    window.ImportDlg->BitBtn1->click();
+    Save(window.ImportDlg, "file-check-schema-error");
+    window.ImportDlg->hide();
+
     // The parameters dialog on a folder where nothing has been entered yet,
     // then filled for the active employer; the selection with three
     // employers registered.
@@ -219,6 +246,20 @@ int main(int argc, char** argv) {
     question->show();
     Save(question.get(), "exit-question");
     question->hide();
+
+    // The Art. 62 export's question names its No button: its buttons read so.
+    auto exportQuestion = BuildMessageBox(
+        &window, Q("Създаване на файл за ЗЕФ"),
+        Q("       Потвърдете създаване на файл за ЗЕФ     \n                        с 2 РВМ !\n\n"
+          " Име на упълномощеното лице: [Иван Петров]\n\n"
+          "       Ако данните ще се подават от упълномощено лице и\n"
+          "       искате да промените името на упълномощеното лице\n"
+          "       натиснете бутон No, излезте на главното меню и\n       изберете Параметри"),
+        MessageIcon::Warning, MessageButtons::YesNo, Answer::No,
+        {QStringLiteral("Yes"), QStringLiteral("No")});
+    exportQuestion->show();
+    Save(exportQuestion.get(), "export-question");
+    exportQuestion->hide();
 
     // The data-aware controls over the Art. 123 table.
     {

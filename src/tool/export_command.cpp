@@ -8,8 +8,10 @@
 #include "core/art62/export.h"
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
+#include "core/notifications/export_check.h"
 #include "core/text/cp1251.h"
 #include "core/text/trim.h"
+#include "core/validation/classifier_db.h"
 #include "tool/commands.h"
 #include "tool/letter_pdf.h"
 
@@ -83,8 +85,11 @@ std::optional<ExportOptions> Parse(const Args& args) {
 // its rows with the header of the table's last row, the batch the window
 // would show.
 //
+// Every row to be written is checked first, as the window checks it; when
+// one fails, nothing is written and one line per such row is printed.
+//
 // Exit code: 0 the file was written (and copied), 1 nothing to export or
-// refused, 2 an error.
+// refused, 2 an error or rows that fail the check.
 int ExportCommand(const Args& args) {
     const std::optional<ExportOptions> o = Parse(args);
     if (!o) return ExportUsage();
@@ -98,17 +103,28 @@ int ExportCommand(const Args& args) {
 
     WrittenFile file;
     try {
-        if (o->art123) {
-            const Art123HeaderValues h = HeaderOfLastRow(folders);
-            file = o->again ? RecreateArt123File(folders, *o->again)
-                            : ExportArt123(folders, {h.f1, h.f2, h.f3, h.f4, h.f13}, employerId);
+        if (o->again) {
+            file = o->art123 ? RecreateArt123File(folders, *o->again)
+                             : RecreateArt62File(folders, employerId, *o->again);
         } else {
-            file = o->again ? RecreateArt62File(folders, employerId, *o->again)
-                            : ExportArt62(folders, employerId, employerId);
+            ClassifierDb classifiers(ClassifierDb::PathIn(folders));
+            if (o->art123) {
+                const Art123HeaderValues h = HeaderOfLastRow(folders);
+                file = ExportArt123(folders, {h.f1, h.f2, h.f3, h.f4, h.f13}, employerId, {},
+                                    &classifiers);
+            } else {
+                file = ExportArt62(folders, employerId, employerId, {}, &classifiers);
+            }
         }
     } catch (const NothingToWrite& e) {
         std::fprintf(stderr, "rvmtool: %s\n", e.what());
         return 1;
+    } catch (const RowsRefused& e) {
+        std::fprintf(stderr, "rvmtool: Файлът за ЗЕФ не е създаден: РВМ, които не са преминали "
+                             "проверката:\n");
+        for (const RefusedRow& row : e.Rows())
+            std::fprintf(stderr, "rvmtool: %s\n", RefusedRowLine(row).c_str());
+        return 2;
     }
     std::printf("%s\n", file.path.c_str());
     std::fflush(stdout);

@@ -22,7 +22,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"base", {"text", "dbf", "records"}},
     {"validation", {"text", "records", "base"}},
     {"xml", {"text", "dbf", "validation"}},
-    {"notifications", {"text", "dbf", "records", "base"}},
+    {"notifications", {"text", "dbf", "records", "base", "validation"}},
     {"employers", {"text", "dbf", "records", "base", "validation", "notifications"}},
     {"art62",
      {"text", "dbf", "records", "base", "validation", "xml", "notifications", "employers"}},

@@ -23,6 +23,7 @@
 #include "core/employers/active_employer.h"
 #include "core/notifications/notification_tables.h"
 #include "core/records/layouts.h"
+#include "core/validation/error_catalogue.h"
 #include "gui/app/application.h"
 #include "gui/art123/data_entry2_dlg.h"
 #include "gui/dataaware/db_combo_box.h"
@@ -820,6 +821,46 @@ private slots:
         QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
         QCOMPARE(Bytes(f.folder.Data(name)).count("<rowenum>"), 3);
         QCOMPARE(entry.RecNo(), 3u);
+    }
+
+    // ---- the export's check of its rows ---------------------------------------------
+
+    // Rows that never passed the check before storing reach F10: a second
+    // pending row about a person, and a row another program wrote without
+    // the person's names. The export stops before anything is written,
+    // names the rows, and the window stands on the first of them.
+    void exportStopsAtRowsThatFailTheCheck() {
+        Folder f({SentRow(1), SentRow(2), SentRow(3), PendingRow(4), PendingRow(4),
+                  With(PendingRow(6), {{"F8", ""}, {"F10", ""}}), PendingRow(7)});
+        rvm::SetFileCounter(f.folder.folders, 7);
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.RecNo(), 7u);
+        entry.Key(Qt::Key_F10);
+
+        auto message = [](int code) {
+            const std::string_view text = rvm::ErrorCatalogue(code).message;
+            return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        };
+        const std::vector<Prompted> messages = prompter.Messages();
+        // The file is not offered: no question before the refusal.
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0].caption, U("Създаване на файл за ЗЕФ"));
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(messages[0].text,
+                 U("Файлът за ЗЕФ не е създаден: 2 РВМ не са преминали проверката:\n"
+                   "Ред 5, ЕГН 1000000004: дублира ЕГН от ред 4\n"
+                   "Ред 6, ЕГН 1000000006: ") +
+                     message(59) + U("; ") + message(60) +
+                     U("\nПоправете или изтрийте тези РВМ и създайте файла отново."));
+        // No row is marked (the current row was stored with its check first).
+        QCOMPARE(Column(f.folder, "Exported"), (Strings{"1", "1", "1", "", "", "", ""}));
+        QCOMPARE(Column(f.folder, "IntID"), (Strings{"00007", "00007", "00007", "", "", "", ""}));
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+        QVERIFY(!QFile::exists(f.folder.Data(QStringLiteral("RVM123_1234567890-00008.xml"))));
+        QCOMPARE(entry.RecNo(), 5u);
     }
 };
 

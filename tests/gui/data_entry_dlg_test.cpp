@@ -21,6 +21,7 @@
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
 #include "core/notifications/notification_tables.h"
+#include "core/validation/error_catalogue.h"
 #include "gui/app/application.h"
 #include "gui/art62/data_entry_dlg.h"
 #include "gui/dataaware/db_combo_box.h"
@@ -1362,6 +1363,64 @@ private slots:
         }
     }
 
+    // ---- the export's check of its rows and its question's buttons ------------------
+
+    // Rows that never passed the check before storing reach F10: one another
+    // program wrote without its dates and basis, and a second pending notice
+    // with the key of an earlier one. The export stops before anything is
+    // written, names the rows, and the window stands on the first of them.
+    void exportStopsAtRowsThatFailTheCheck() {
+        std::vector<Row> rows = SentAndPending();  // 1-3 sent, 4 and 5 pending
+        rows.push_back(With(ForeignerRow(6), {{"F10", ""}, {"F12", ""}, {"F14", ""}}));
+        rows.push_back(ForeignerRow(4));
+        Folder f(rows);
+        rvm::SetFileCounter(f.folder.folders, 7);
+        const QByteArray before = Bytes(f.folder.Data(kTable));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.RecNo(), 7u);
+        entry.Key(Qt::Key_F10);
+
+        const std::vector<Prompted> messages = prompter.Messages();
+        // The file is not offered: no question before the refusal.
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0].caption, U("Създаване на файл за ЗЕФ"));
+        QCOMPARE(messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(messages[0].text,
+                 U("Файлът за ЗЕФ не е създаден: 2 РВМ не са преминали проверката:\n"
+                   "Ред 6, ЕГН 1000000006: ") +
+                     QString::fromUtf8(rvm::ErrorCatalogue(11).message.data(),
+                                       qsizetype(rvm::ErrorCatalogue(11).message.size())) +
+                     U("\nРед 7, ЕГН 1000000004: дублира РВМ на ред 4\n"
+                       "Поправете или изтрийте тези РВМ и създайте файла отново."));
+        QCOMPARE(Bytes(f.folder.Data(kTable)), before);
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+        QVERIFY(!QFile::exists(f.folder.Data(QStringLiteral("RVM1234567890_00008.xml"))));
+        QCOMPARE(entry.RecNo(), 6u);
+        QCOMPARE(entry.Field("F5"), QStringLiteral("1000000006"));
+    }
+
+    // The question tells the user to press "No": its buttons read Yes and No,
+    // No in focus.
+    void exportQuestionShowsTheButtonsItNames() {
+        Folder f(SentAndPending());
+        rvm::SetFileCounter(f.folder.folders, 7);
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::No};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_F10);
+        const std::vector<Prompted> messages = prompter.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY(messages[0].text.contains(QStringLiteral("[No]")));
+        QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(messages[0].defaultButton, Answer::No);
+        QCOMPARE(messages[0].labels.yes, QStringLiteral("Yes"));
+        QCOMPARE(messages[0].labels.no, QStringLiteral("No"));
+        QCOMPARE(rvm::FileCounter(f.folder.folders), 7);
+    }
 };
 
 QTEST_MAIN(DataEntryDlgTest)

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -250,6 +251,85 @@ private slots:
         QVERIFY(check.chooseEnabled);
         QVERIFY(check.messages.isEmpty());
         QCOMPARE(check.count, QString::fromUtf8("неопределен"));
+    }
+
+    // An Art. 123 file in a deep folder checked as Art. 62: the user reads
+    // what the file holds and which kind to choose, and sees the whole
+    // verdict and where the path was shortened.
+    void fileOfTheOtherKindInALongPath() {
+        GuiProgramFolder folder;
+        folder.CopyShippedData();
+        const QString deep = folder.App(QString::fromUtf8(
+            "Счетоводство на фирмите/2025/Декларации и уведомления до НАП/Уведомления по чл.123"));
+        QVERIFY(QDir().mkpath(deep));
+        const QString path = deep + QStringLiteral("/RVM123_121759222-00001.xml");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(
+                "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvm123employer>"
+                "<formereik>831826256</formereik><eik>121759222</eik><contract><rowenum>"
+                "<employtype>01</employtype><codecorrection>0</codecorrection>"
+                "<correctiontype>1</correctiontype><egn>7501020018</egn><egntype>0</egntype>"
+                "<contractdate>2020-02-01</contractdate><contracttype>01</contracttype>"
+                "<changedate>2025-03-01</changedate><codeekatte>68134</codeekatte>"
+                "</rowenum></contract></rvm123employer>\n"));
+        }
+        ScriptedPrompter prompter;
+        prompter.files = {path};
+        TDataTypeDlg chooser;
+        TImportDlg dialog(&chooser);
+        QStringList messages;
+        QString verdict, shownPath, pathTip;
+        bool verdictFits = false, pathFits = false;
+        OnceVisible(&dialog, [&] {
+            dialog.BitBtn1->click();
+            messages = dialog.Messages();
+            verdict = dialog.Label8->text();
+            shownPath = dialog.Label6->text();
+            pathTip = dialog.Label6->toolTip();
+            // Every line of the verdict within the label, the path on one line
+            // within its label.
+            QLabel* v = dialog.Label8;
+            verdictFits = v->wordWrap() ? v->heightForWidth(v->contentsRect().width()) <=
+                                              v->contentsRect().height()
+                                        : v->fontMetrics().horizontalAdvance(v->text()) <=
+                                              v->contentsRect().width();
+            pathFits = dialog.Label6->fontMetrics().horizontalAdvance(shownPath) <=
+                       dialog.Label6->contentsRect().width();
+            dialog.OKBtn->click();
+        });
+        dialog.exec();
+        QCOMPARE(messages,
+                 (QStringList{QString::fromUtf8(
+                                  "Файлът съдържа РВМ по чл.123 (промяна на работодател), а е "
+                                  "избран вид РВМ по чл.62. Изберете вида \"РВМ за промяна на "
+                                  "работодател по чл.123\" и проверете файла отново."),
+                              QString::fromUtf8("  Край на проверката !")}));
+        QCOMPARE(verdict, QString::fromUtf8("Файлът е от другия вид РВМ"));
+        QVERIFY(verdictFits);
+        QVERIFY2(pathFits, qPrintable(shownPath));
+        QVERIFY2(shownPath.contains(QChar(0x2026)), qPrintable(shownPath));
+        QVERIFY(shownPath.endsWith(QStringLiteral("RVM123_121759222-00001.xml")));
+        QCOMPARE(pathTip, path);
+    }
+
+    // The longest verdict the check gives is shown whole.
+    void longestVerdictIsShownWhole() {
+        TDataTypeDlg chooser;
+        TImportDlg dialog(&chooser);
+        bool fits = false;
+        OnceVisible(&dialog, [&] {
+            QLabel* v = dialog.Label8;
+            v->setText(QString::fromUtf8("Некоректен формат съгласно утвърдена XSD схема."));
+            fits = v->wordWrap() ? v->heightForWidth(v->contentsRect().width()) <=
+                                       v->contentsRect().height()
+                                 : v->fontMetrics().horizontalAdvance(v->text()) <=
+                                       v->contentsRect().width();
+            dialog.OKBtn->click();
+        });
+        dialog.exec();
+        QVERIFY(fits);
     }
 };
 

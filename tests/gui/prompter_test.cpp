@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -125,6 +126,37 @@ private slots:
             QVERIFY2(text.contains(QDir::toNativeSeparators(c.file)), qPrintable(text));
         }
         qputenv("PATH", path);
+    }
+
+    // A question whose text names its buttons shows them under those names,
+    // with the default and the closing answer of a Yes/No question; other
+    // questions keep "Да" and "Не".
+    void aQuestionShowsTheButtonsItsTextNames() {
+        QtPrompter prompter;
+        QStringList shown;
+        QString defaultButton;
+        auto look = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown.clear();
+            for (QAbstractButton* button : box->buttons()) shown << button->text();
+            shown.sort();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        };
+        WhenModalShows(look);
+        QCOMPARE(prompter.Question(nullptr, QStringLiteral("c"), QStringLiteral("press No"),
+                                   MessageIcon::Warning, Answer::No,
+                                   {QStringLiteral("Yes"), QStringLiteral("No")}),
+                 Answer::No);
+        QCOMPARE(shown, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+        QCOMPARE(defaultButton, QStringLiteral("No"));
+
+        WhenModalShows(look);
+        QCOMPARE(prompter.Message(nullptr, QStringLiteral("c"), QStringLiteral("t"),
+                                  MessageIcon::Question, MessageButtons::YesNo, Answer::Yes),
+                 Answer::No);
+        QCOMPARE(shown, (QStringList{QString::fromUtf8("Да"), QString::fromUtf8("Не")}));
+        QCOMPARE(defaultButton, QString::fromUtf8("Да"));
     }
 };
 

@@ -18,7 +18,7 @@ bool IsValid(const Art123Screen& screen, CodeLookups& lookups, std::string& code
 }  // namespace
 
 RecordValues CollectArt123Values(const Art123Screen& s) {
-    return {"",    Prefix(s.f1, 2), Prefix(s.f2, 1), Prefix(s.f3, 1), s.f4,
+    return {"",    Prefix(s.f1, 2), Prefix(s.f2, 1), s.f3,            s.f4,
             s.f5,  s.f6,            s.f7,            s.f8,            s.f9,
             s.f10, s.f11,           s.f12,           s.f13,           s.f14};
 }

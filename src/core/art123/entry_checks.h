@@ -54,9 +54,9 @@ struct Art123Screen {
     Cp1251 f6, f7, f8, f9, f10, f11, f12, f14;  // the row's fields
 };
 
-// The 15 values the validator takes: F1 cut to 2 characters, F2 and F3 to
-// their first character (so "10" and "11" pass as "1", the validator's rule
-// for the basis of the change being one digit), the rest as shown.
+// The 15 values the validator takes: F1 cut to 2 characters, F2 to its
+// first character, the rest as shown (F3 whole: "10" and "11" are judged as
+// themselves, as the file check judges them).
 RecordValues CollectArt123Values(const Art123Screen& screen);
 
 // Where the checks look.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/art123/entry_checks.h"
 #include "core/base/data_files.h"
 #include "core/base/file_ops.h"
 #include "core/dbf/dbf_table.h"
@@ -23,6 +24,7 @@
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 #include "core/employers/active_employer.h"
+#include "core/notifications/export_check.h"
 #include "core/notifications/export_commit.h"
 #include "core/records/layouts.h"
 
@@ -116,12 +118,26 @@ void FinishUnfinishedExport(const AppFolders& folders) {
         FinishArt123Export(folders, *journal);
 }
 
+// The row as the window's check before storing reads it, with the values
+// it will carry marked (`column` gives them).
+template <typename Column>
+Art123Screen ScreenOf(const Column& column) {
+    using namespace art123;
+    return {column(RelationshipKind), column(CorrectionCode), column(ChangeBasis),
+            column(PreviousEmployer), column(NewEmployer),    column(ChangeDate),
+            column(PersonId),         column(PersonIdKind),   column(FirstName),
+            column(MiddleName),       column(FamilyName),     column(ContractDate),
+            column(BasisCode),        column(SettlementCode)};
+}
+
 // The rows of a new file among records 1 to `last`: every pending row, in
-// table order, each added to `doc` as it will stand marked. None when the
-// last row is exported: there is nothing new, whatever lies before it.
+// table order, each added to `doc` as it will stand marked and checked by
+// `check` when given. None when the last row is exported: there is nothing
+// new, whatever lies before it.
 std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
-                                      const ExportRecord& r, NotificationDocument& doc,
-                                      const ExportProgress& progress) {
+                                      const ExportRecord& r, NotificationDocument* doc,
+                                      const ExportProgress& progress,
+                                      ExportRowCheck* check = nullptr) {
     const int exported = table.FieldNumber(control::Exported);
     // The document holds no mark but the header values and F5, which do not
     // depend on the file number or the row's place.
@@ -135,11 +151,16 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
         lastPending = IsPending(table.GetFieldRawView(exported));
         if (!lastPending) continue;
         rows.push_back(table.RecNo());
-        doc.AddRow([&](std::string_view column) -> Cp1251 {
+        auto marked = [&](std::string_view column) -> Cp1251 {
             for (const auto& [name, value] : marks)
                 if (name == column) return value;
             return table.GetFieldString(column);
-        });
+        };
+        if (doc) doc->AddRow(marked);
+        if (check) {
+            const Art123Screen screen = ScreenOf(marked);
+            check->Check(table.RecNo(), CollectArt123Values(screen), screen.f6, screen.f6);
+        }
     }
     if (!lastPending) rows.clear();
     return rows;
@@ -199,8 +220,21 @@ std::string Art123RecreateCaption(const Cp1251& fileName) {
     return "група No." + Cp1251ToUtf8(fileName);
 }
 
+void CheckArt123ExportRows(const AppFolders& folders, const Art123Header& header,
+                           const Cp1251& activeEmployerId, CodeLookups& lookups) {
+    FinishUnfinishedExport(folders);
+    ExportRecord r;
+    r.header = header;
+    r.activeId = activeEmployerId;
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    ExportRowCheck check(NotificationKind::Art123, lookups);
+    if (!SelectRows(table, table.RecordCount(), r, nullptr, {}, &check).empty())
+        check.ThrowIfRefused();
+}
+
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
-                         const Cp1251& activeEmployerId, const ExportProgress& progress) {
+                         const Cp1251& activeEmployerId, const ExportProgress& progress,
+                         CodeLookups* rowCheck) {
     try {
         FinishUnfinishedExport(folders);
     } catch (const Error& e) {
@@ -225,7 +259,10 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
-        r.rows = SelectRows(*table, held->Count(), r, doc, progress);
+        std::optional<ExportRowCheck> check;
+        if (rowCheck) check.emplace(NotificationKind::Art123, *rowCheck);
+        r.rows = SelectRows(*table, held->Count(), r, &doc, progress, check ? &*check : nullptr);
+        if (check && !r.rows.empty()) check->ThrowIfRefused();
     } catch (const ExportFailed&) {
         throw;
     } catch (const Error& e) {

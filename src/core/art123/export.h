@@ -8,6 +8,7 @@
 #include "core/base/journal.h"
 #include "core/notifications/export_outcome.h"
 #include "core/text/cp1251.h"
+#include "core/validation/code_lookups.h"
 
 // Making the Art. 123 file for the agency from the table in the data folder:
 // the export of every pending notification into a new file (marking them
@@ -60,8 +61,21 @@ std::string Art123RecreateCaption(const Cp1251& fileName);
 // it ended. A row held by another copy of the program refuses the export
 // before anything is written.
 // `progress`, when given, is told how far the export has got.
+//
+// With `rowCheck` (the classifiers), every row to be written is first
+// checked, as it will stand marked, the way the window checks a row before
+// storing it; a row that fails stops the export with RowsRefused
+// (core/notifications/export_check.h) before a file number is taken. The
+// window and the tool always check.
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
-                         const Cp1251& activeEmployerId, const ExportProgress& progress = {});
+                         const Cp1251& activeEmployerId, const ExportProgress& progress = {},
+                         CodeLookups* rowCheck = nullptr);
+
+// The check of ExportArt123's `rowCheck` alone, for the question before an
+// export: throws RowsRefused when a row the export would write, marked with
+// `header` and `activeEmployerId`, fails; changes nothing.
+void CheckArt123ExportRows(const AppFolders& folders, const Art123Header& header,
+                           const Cp1251& activeEmployerId, CodeLookups& lookups);
 
 // The journal kind of an Art. 123 export that has put its file in place and
 // not yet finished marking its rows.

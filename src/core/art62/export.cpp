@@ -15,11 +15,13 @@
 
 #include "core/art62/export.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "core/art62/art62_file.h"
+#include "core/art62/entry_rules.h"
 #include "core/base/data_files.h"
 #include "core/base/file_ops.h"
 #include "core/dbf/dbf_table.h"
@@ -28,7 +30,9 @@
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 #include "core/employers/active_employer.h"
+#include "core/notifications/export_check.h"
 #include "core/notifications/export_commit.h"
+#include "core/records/layouts.h"
 #include "core/xml/export_marks.h"
 
 namespace rvm {
@@ -110,14 +114,86 @@ void FinishUnfinishedExport(const AppFolders& folders) {
     if (journal && journal->operation == Art62ExportOperation) FinishArt62Export(folders, *journal);
 }
 
+// The values the window's check before storing takes from a record on
+// screen, taken from a row of the table: its boxes show the row's columns,
+// the employer block the identifier the file names. The columns the window
+// has no box for, which the file carries when they are filled, are judged
+// too.
+class RowValues {
+public:
+    explicit RowValues(const dbf::DbfTable& table) {
+        for (const auto& [field, column] : kBoxes)
+            boxes_.push_back({field, table.FieldNumber(column)});
+        for (std::size_t i = 0; i < 3; ++i) {
+            service_[i] = table.FieldNumber(kService[i]);
+            nonService_[i] = table.FieldNumber(kNonService[i]);
+            civilService_[i] = table.FieldNumber(kCivilService[i]);
+        }
+        idKind_ = table.FieldNumber(art62::EmployeeIdKind);
+        for (const auto& [field, column] : kUnboxed)
+            unboxed_.push_back({field, table.FieldNumber(column)});
+    }
+
+    RecordValues Of(const dbf::DbfTable& table, const Cp1251& employerId) const {
+        Art62Screen screen;
+        for (const auto& [field, number] : boxes_)
+            screen.fields[std::size_t(field)] = table.GetFieldString(number);
+        screen.fields[4] = employerId;
+        for (std::size_t i = 0; i < 3; ++i) {
+            screen.service[i] = table.GetFieldString(service_[i]);
+            screen.nonService[i] = table.GetFieldString(nonService_[i]);
+        }
+        // The file carries the years as they stand and pads months and days.
+        RecordValues values = CollectRecordValues(screen, PeriodPadding::MonthsAndDays);
+        values[6] = table.GetFieldString(idKind_);
+        for (const auto& [field, number] : unboxed_)
+            values[std::size_t(field)] = table.GetFieldString(number);
+        std::array<Cp1251, 3> civil;
+        for (std::size_t i = 0; i < 3; ++i) civil[i] = table.GetFieldString(civilService_[i]);
+        PadPeriod(civil, PeriodPadding::MonthsAndDays);
+        values[32] = civil[0] + civil[1] + civil[2];
+        return values;
+    }
+
+private:
+    static constexpr std::pair<int, const char*> kBoxes[] = {
+        {1, art62::RelationshipKind}, {2, art62::CorrectionCode}, {3, art62::DocumentType},
+        {5, art62::EmployeeId},       {7, art62::FirstName},      {8, art62::MiddleName},
+        {9, art62::FamilyName},       {10, art62::ContractDate},  {12, art62::BasisCode},
+        {14, art62::StartDate},       {15, art62::Term},          {16, art62::AgreementDate},
+        {18, art62::Salary},          {19, art62::OccupationCode}, {21, art62::ActivityCode},
+        {22, art62::SettlementCode},  {23, art62::WorkingTimeCode}, {24, art62::LeaveDaysAgreed},
+        {25, art62::LeaveDaysUsed},   {26, art62::TerminationDate}, {27, art62::TerminationBasis},
+        {28, art62::CompensationDate222Para2}, {29, art62::CompensationDate222Para3},
+        {33, art62::Garnishment},     {34, art62::WorkingTimeLength},
+        {35, art62::ChangeEffectiveDate}};
+    static constexpr std::pair<int, const char*> kUnboxed[] = {
+        {11, art62::AppointmentActNo}, {13, art62::RankCode}, {17, art62::ChangeActNo},
+        {20, art62::PositionCode}};
+    static constexpr const char* kService[] = {art62::ServiceYears, art62::ServiceMonths,
+                                               art62::ServiceDays};
+    static constexpr const char* kNonService[] = {art62::NonServiceYears, art62::NonServiceMonths,
+                                                  art62::NonServiceDays};
+    static constexpr const char* kCivilService[] = {
+        art62::CivilServiceYears, art62::CivilServiceMonths, art62::CivilServiceDays};
+
+    std::vector<std::pair<int, int>> boxes_, unboxed_;
+    std::array<int, 3> service_{}, nonService_{}, civilService_{};
+    int idKind_ = 0;
+};
+
 // The rows of a new file among records 1 to `last`, in table order; none
 // when the last of them is exported or has no kind of notification. Each is
-// added to `doc` when given.
+// added to `doc` when given, and checked by `check` when given.
 std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
                                       NotificationDocument* doc,
-                                      const ExportProgress& progress = {}) {
+                                      const ExportProgress& progress = {},
+                                      ExportRowCheck* check = nullptr,
+                                      const Cp1251& employerId = {}) {
     const int exported = table.FieldNumber("EXPORTED");
     const int f1 = table.FieldNumber("F1");
+    std::optional<RowValues> rowValues;
+    if (check) rowValues.emplace(table);
     std::vector<std::uint32_t> rows;
     bool lastTaken = false;
     table.SetReadAhead(true);
@@ -128,6 +204,10 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
         if (!lastTaken) continue;
         rows.push_back(table.RecNo());
         if (doc) doc->AddRow(table);
+        if (check) {
+            const RecordValues values = rowValues->Of(table, employerId);
+            check->Check(table.RecNo(), values, values[5], DuplicateSearchText(values));
+        }
     }
     if (!lastTaken) rows.clear();
     return rows;
@@ -216,8 +296,19 @@ ExportPreview PreviewArt62Export(const AppFolders& folders) {
     return preview;
 }
 
+void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,
+                          CodeLookups& lookups) {
+    FinishUnfinishedExport(folders);
+    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
+    ExportRowCheck check(NotificationKind::Art62, lookups);
+    if (!SelectRows(table, table.RecordCount(), nullptr, {}, &check, TrimmedText(employerId))
+             .empty())
+        check.ThrowIfRefused();
+}
+
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
-                        const Cp1251& rememberedEmployerId, const ExportProgress& progress) {
+                        const Cp1251& rememberedEmployerId, const ExportProgress& progress,
+                        CodeLookups* rowCheck) {
     try {
         FinishUnfinishedExport(folders);
     } catch (const Error& e) {
@@ -240,7 +331,11 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
-        r.rows = SelectRows(*table, held->Count(), &doc, progress);
+        std::optional<ExportRowCheck> check;
+        if (rowCheck) check.emplace(NotificationKind::Art62, *rowCheck);
+        r.rows = SelectRows(*table, held->Count(), &doc, progress, check ? &*check : nullptr,
+                            r.employerId);
+        if (check && !r.rows.empty()) check->ThrowIfRefused();
     } catch (const ExportFailed&) {
         throw;
     } catch (const Error& e) {

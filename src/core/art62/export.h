@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/notifications/export_outcome.h"
 #include "core/text/cp1251.h"
+#include "core/validation/code_lookups.h"
 
 // Making the Art. 62 file for the agency from the table in the data folder:
 // the export of every pending notification into a new file (marking them
@@ -34,8 +35,21 @@ ExportPreview PreviewArt62Export(const AppFolders& folders);
 // file written and its rows marked; the message and FileWritten() say which
 // way it ended. The marks and the file always agree (see the definition).
 // `progress`, when given, is told how far the export has got.
+//
+// With `rowCheck` (the classifiers), every row to be written is first
+// checked as the window checks a record before storing it, and a row that
+// fails stops the export with RowsRefused (core/notifications/
+// export_check.h) before a file number is taken. The window and the tool
+// always check.
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
-                        const Cp1251& rememberedEmployerId, const ExportProgress& progress = {});
+                        const Cp1251& rememberedEmployerId, const ExportProgress& progress = {},
+                        CodeLookups* rowCheck = nullptr);
+
+// The check of ExportArt62's `rowCheck` alone, for the question before an
+// export: throws RowsRefused when a row the export would write fails;
+// changes nothing.
+void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,
+                          CodeLookups& lookups);
 
 // The journal kind of an export that has put its file in place and not yet
 // finished marking its rows.

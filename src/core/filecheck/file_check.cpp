@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <unordered_map>
 
 #include "core/art123/art123_file.h"
 #include "core/art62/art62_file.h"
 #include "core/validation/error_catalogue.h"
 #include "core/validation/record_validator.h"
+#include "core/validation/remembering_lookups.h"
 
 namespace rvm {
 
@@ -84,37 +84,6 @@ std::string SchemaErrorLine(const xml::XmlProblem& problem) {
     if (problem.line > 0) reason = "Ред " + std::to_string(problem.line) + ": " + reason;
     return std::to_string(code) + " - " + reason;
 }
-
-// A file repeats the same few occupation, activity and settlement codes in
-// most of its records; each distinct code is looked up once per check. The
-// classifier database does not change while a check runs.
-class RememberingLookups : public CodeLookups {
-public:
-    explicit RememberingLookups(CodeLookups& inner) : inner_(inner) {}
-    Cp1251 LookupNkpd(std::string_view code) override {
-        return Remembered(nkpd_, code, &CodeLookups::LookupNkpd);
-    }
-    Cp1251 LookupEkatte(std::string_view code) override {
-        return Remembered(ekatte_, code, &CodeLookups::LookupEkatte);
-    }
-    Cp1251 LookupKid(std::string_view code) override {
-        return Remembered(kid_, code, &CodeLookups::LookupKid);
-    }
-
-private:
-    using Memory = std::unordered_map<std::string, Cp1251>;
-    Cp1251 Remembered(Memory& memory, std::string_view code,
-                      Cp1251 (CodeLookups::*lookup)(std::string_view)) {
-        const std::string key(code);
-        if (auto it = memory.find(key); it != memory.end()) return it->second;
-        Cp1251 found = (inner_.*lookup)(code);  // a failure is not remembered
-        memory.emplace(key, found);
-        return found;
-    }
-
-    CodeLookups& inner_;
-    Memory nkpd_, ekatte_, kid_;
-};
 
 FileCheckResult NotChecked(FileCheckOutcome outcome, std::string line) {
     FileCheckResult r;
@@ -220,6 +189,13 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
         result.entries = {SchemaErrorLine(problem), std::string(kLineEnd)};
         result.verdict = kVerdictSchemaError;
         result.verdictIsError = true;
+        // The parser's words for a root the schema does not declare say
+        // nothing to the user; a file of the other kind is told so.
+        if (const std::optional<NotificationKind> found = KindOfFile(path, options);
+            found && *found != kind) {
+            result.entries.front() = OtherKindLine(*found);
+            result.verdict = kVerdictOtherKind;
+        }
         if (options.progress) options.progress(fileBytes, fileBytes);
         return result;
     }
@@ -238,6 +214,15 @@ FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind 
     result.entries.emplace_back(kLineEnd);
     if (options.progress) options.progress(fileBytes, fileBytes);
     return result;
+}
+
+std::string OtherKindLine(NotificationKind found) {
+    if (found == NotificationKind::Art62)
+        return "Файлът съдържа РВМ по чл.62 (сключване, изменение и прекратяване на ТД), а е "
+               "избран вид РВМ по чл.123. Изберете вида \"РВМ за сключване, изменение и "
+               "прекратяване на ТД\" и проверете файла отново.";
+    return "Файлът съдържа РВМ по чл.123 (промяна на работодател), а е избран вид РВМ по чл.62. "
+           "Изберете вида \"РВМ за промяна на работодател по чл.123\" и проверете файла отново.";
 }
 
 std::optional<NotificationKind> KindOfFile(const std::string& path,

@@ -26,6 +26,7 @@ inline constexpr std::string_view kVerdictSchemaError =
 inline constexpr std::string_view kVerdictFaulty = "Файлът съдържа некоректно попълнени данни";
 inline constexpr std::string_view kVerdictCorrect = "Коректен формат на файла";
 inline constexpr std::string_view kVerdictNotChecked = "Проверката не е извършена";
+inline constexpr std::string_view kVerdictOtherKind = "Файлът е от другия вид РВМ";
 inline constexpr std::string_view kLineCorrect = "Файлът е с коректен формат.";
 inline constexpr std::string_view kLineEnd = "  Край на проверката !";
 inline constexpr std::string_view kLineCancelled = "Проверката е прекъсната.";
@@ -39,7 +40,8 @@ inline constexpr std::uintmax_t kMaxCheckedFileBytes = 2048ull * 1024 * 1024;
 enum class FileCheckOutcome {
     Correct,        // every notification passed
     FaultyRecords,  // the schema passed, some notifications did not
-    SchemaError,    // not well-formed or not of the schema; no record examined
+    SchemaError,    // not well-formed or not of the schema; no record examined (a
+                    // file of the other kind says so, and which kind to choose)
     Unreadable,     // the file could not be read (missing, not a file, too large)
     NoSchema,       // the schema file is missing or broken; no record examined
     Cancelled,      // stopped by the caller before the end
@@ -92,6 +94,10 @@ std::string_view FileCheckKindTitle(NotificationKind kind);
 FileCheckResult CheckNotificationFile(const std::string& path, NotificationKind kind,
                                       const std::string& schemaPath, CodeLookups& lookups,
                                       const FileCheckOptions& options = {});
+
+// The line of the message list for a file of kind `found` checked as one of
+// the other kind: what the file is and which kind to choose (UTF-8).
+std::string OtherKindLine(NotificationKind found);
 
 // The kind named by the file's root element; nullopt when the file cannot be
 // read or its root is neither `rvmemploy` nor `rvm123employer`.

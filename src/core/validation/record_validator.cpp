@@ -319,11 +319,12 @@ std::string ValidateArt123(const Values& v, CodeLookups& lookups) {
     if (IsBadSingleDigit(v[2], 0, 2)) return "21";
     const bool deletion = v[2] == "2";
 
-    // Field 3, basis of the change.
+    // Field 3, basis of the change: 1 to 11, the items of the window's list
+    // and what a file's integer element reads as.
     if (!deletion) {
         if (!v.Filled(3))
             codes.Add(53);
-        else if (IsBadSingleDigit(v[3], 1, 9))
+        else if (v[3].size() > 2 || HasNonDigit(v[3]) || IsOutOfRange(v[3], 1, 11))
             codes.Add(22);
     }
 

@@ -85,13 +85,17 @@ void SetPrompter(Prompter* prompter) { installed = prompter; }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& caption,
                                              const QString& text, MessageIcon icon,
-                                             MessageButtons buttons, Answer defaultButton) {
+                                             MessageButtons buttons, Answer defaultButton,
+                                             const ButtonLabels& labels) {
     auto box = std::make_unique<QMessageBox>(BoxIcon(icon), caption, text, Standard(buttons),
                                              parent);
     SetWindowCaption(box.get(), caption);
     for (const ButtonText& b : kButtons) {
         if (QAbstractButton* button = box->button(b.button)) {
-            button->setText(QString::fromUtf8(b.text));
+            const QString& label = b.answer == Answer::Yes  ? labels.yes
+                                   : b.answer == Answer::No ? labels.no
+                                                            : QString();
+            button->setText(label.isEmpty() ? QString::fromUtf8(b.text) : label);
             if (b.answer == defaultButton) box->setDefaultButton(static_cast<QPushButton*>(button));
         }
     }
@@ -102,17 +106,31 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& cap
     return box;
 }
 
-Answer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text,
-                           MessageIcon icon, MessageButtons buttons, Answer defaultButton) {
-    auto box = BuildMessageBox(parent, caption, text, icon, buttons, defaultButton);
+namespace {
+
+Answer Ask(QMessageBox& box, MessageButtons buttons) {
     ArrowWhileAsking arrow;
-    box->exec();
-    const auto pressed = box->standardButton(box->clickedButton());
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
     for (const ButtonText& b : kButtons)
         if (b.button == pressed) return b.answer;
     return buttons == MessageButtons::YesNo ? Answer::No
            : buttons == MessageButtons::OkCancel ? Answer::Cancel
                                                  : Answer::Ok;
+}
+
+}  // namespace
+
+Answer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text,
+                           MessageIcon icon, MessageButtons buttons, Answer defaultButton) {
+    return Ask(*BuildMessageBox(parent, caption, text, icon, buttons, defaultButton), buttons);
+}
+
+Answer QtPrompter::Question(QWidget* parent, const QString& caption, const QString& text,
+                            MessageIcon icon, Answer defaultButton, const ButtonLabels& labels) {
+    return Ask(*BuildMessageBox(parent, caption, text, icon, MessageButtons::YesNo, defaultButton,
+                                labels),
+               MessageButtons::YesNo);
 }
 
 std::optional<QString> QtPrompter::InputLine(QWidget* parent, const QString& caption,

@@ -18,6 +18,12 @@ enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// The captions of a question's Yes and No buttons, for a question whose text
+// names its buttons otherwise than "Да" and "Не"; empty ones keep those.
+struct ButtonLabels {
+    QString yes, no;
+};
+
 // Everything the program says to the user or asks of them goes through one
 // Prompter: message boxes, questions, a line of text, a file to open, a
 // folder, the help page. The program shows Qt dialogs; the window tests put a
@@ -31,6 +37,13 @@ public:
     // as No for a Yes/No question.
     virtual Answer Message(QWidget* parent, const QString& caption, const QString& text,
                            MessageIcon icon, MessageButtons buttons, Answer defaultButton) = 0;
+    // A Yes/No question whose buttons read `labels`; a prompter that cannot
+    // label its buttons asks it as a plain Yes/No message.
+    virtual Answer Question(QWidget* parent, const QString& caption, const QString& text,
+                            MessageIcon icon, Answer defaultButton, const ButtonLabels& labels) {
+        (void)labels;
+        return Message(parent, caption, text, icon, MessageButtons::YesNo, defaultButton);
+    }
     // nullopt when the user cancels.
     virtual std::optional<QString> InputLine(QWidget* parent, const QString& caption,
                                              const QString& prompt, const QString& text) = 0;
@@ -60,6 +73,8 @@ class QtPrompter : public Prompter {
 public:
     Answer Message(QWidget* parent, const QString& caption, const QString& text,
                    MessageIcon icon, MessageButtons buttons, Answer defaultButton) override;
+    Answer Question(QWidget* parent, const QString& caption, const QString& text,
+                    MessageIcon icon, Answer defaultButton, const ButtonLabels& labels) override;
     std::optional<QString> InputLine(QWidget* parent, const QString& caption,
                                      const QString& prompt, const QString& text) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
@@ -73,10 +88,12 @@ public:
 
 // The message box QtPrompter shows, built but not shown (the screenshot tool
 // photographs it). Button texts are set here rather than left to the
-// translation, so that they read in Bulgarian on any system.
+// translation, so that they read in Bulgarian on any system; `labels`
+// replace those of Yes and No.
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* parent, const QString& caption,
                                              const QString& text, MessageIcon icon,
-                                             MessageButtons buttons, Answer defaultButton);
+                                             MessageButtons buttons, Answer defaultButton,
+                                             const ButtonLabels& labels = {});
 
 // Shows the busy cursor over every window of the program while it lives, for
 // work that keeps the user waiting. The Qt prompter still shows its boxes and

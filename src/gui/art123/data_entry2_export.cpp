@@ -8,6 +8,7 @@
 
 #include "core/art123/export.h"
 #include "core/base/globals.h"
+#include "core/notifications/export_check.h"
 #include "core/records/layouts.h"
 #include "gui/app/export_progress.h"
 #include "gui/app/prompter.h"
@@ -40,17 +41,40 @@ void TDataEntry2Dlg::OKBtnClick() {
         Tell(this, Q(kArt123NothingNewCaption), Q(kArt123NothingNew), MessageIcon::Information);
         return;
     }
+    // Rows that fail the record check stop the export, before the question
+    // and again in the export itself: the user is told which, and the window
+    // goes to the first.
+    auto refuse = [this](const RowsRefused& refused) {
+        Tell(this, Q(kArt123ExportCaption), Q(refused.what()), MessageIcon::Warning);
+        return refused.Rows().front().recNo;
+    };
+    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
+    const Cp1251 activeId = ToCp1251(LabelF5->text());
+    if (!Guarded(this, [&] {
+            try {
+                CheckArt123ExportRows(folders, header, activeId, *classifiers_);
+            } catch (const RowsRefused& refused) {
+                data_.GotoBookmark(refuse(refused));
+                throw SilentAbort();
+            }
+        }))
+        return;
     if (Prompt().Message(this, Q(kArt123ExportCaption), Q(Art123ExportQuestion(preview)),
                          MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes) {
         Guarded(this, [&] { data_.Last(); });
         return;
     }
-    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
-    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
+    dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     WrittenFile file;
     const bool written = Guarded(this, [&] {
-        ExportProgressShown progress(this);
-        file = ExportArt123(folders, header, ToCp1251(LabelF5->text()), progress.Callback());
+        try {
+            ExportProgressShown progress(this);
+            file = ExportArt123(folders, header, activeId, progress.Callback(),
+                                classifiers_.get());
+        } catch (const RowsRefused& refused) {
+            here = refuse(refused);
+            throw SilentAbort();
+        }
     });
     // The rows were marked behind the data set's back; the box shows them all.
     CheckBox1->setChecked(false);

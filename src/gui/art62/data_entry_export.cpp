@@ -9,6 +9,7 @@
 
 #include "core/art62/export.h"
 #include "core/base/globals.h"
+#include "core/notifications/export_check.h"
 #include "core/text/trim.h"
 #include "gui/app/export_progress.h"
 #include "gui/app/prompter.h"
@@ -54,17 +55,41 @@ void TDataEntryDlg::OKBtnClick() {
              MessageIcon::Information);
         return;
     }
-    // No is the button in focus: a file is made only when the user says so.
-    if (Prompt().Message(this, Q("Създаване на файл за ЗЕФ"),
-                         ExportQuestion(preview.count, Q(preview.submitter)),
-                         MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes)
+    // Rows that fail the record check stop the export, before the question
+    // and again in the export itself: the user is told which, and the window
+    // goes to the first.
+    auto refuse = [this](const RowsRefused& refused) {
+        Tell(this, Q("Създаване на файл за ЗЕФ"), Q(refused.what()), MessageIcon::Warning);
+        return refused.Rows().front().recNo;
+    };
+    const Cp1251 employerId(Trim(activeId_));
+    if (!Guarded(this, [&] {
+            try {
+                CheckArt62ExportRows(folders, employerId, *classifiers_);
+            } catch (const RowsRefused& refused) {
+                data_.GotoBookmark(refuse(refused));
+                throw SilentAbort();
+            }
+        }))
         return;
-    const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
+    // No is the button in focus: a file is made only when the user says so.
+    // The text tells the user to press "No", so the buttons read Yes and No.
+    if (Prompt().Question(this, Q("Създаване на файл за ЗЕФ"),
+                          ExportQuestion(preview.count, Q(preview.submitter)),
+                          MessageIcon::Warning, Answer::No,
+                          {QStringLiteral("Yes"), QStringLiteral("No")}) != Answer::Yes)
+        return;
+    dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     WrittenFile file;
     const bool written = Guarded(this, [&] {
-        ExportProgressShown progress(this);
-        file = ExportArt62(folders, Cp1251(Trim(activeId_)), rememberedEmployerId_,
-                           progress.Callback());
+        try {
+            ExportProgressShown progress(this);
+            file = ExportArt62(folders, employerId, rememberedEmployerId_, progress.Callback(),
+                               classifiers_.get());
+        } catch (const RowsRefused& refused) {
+            here = refuse(refused);
+            throw SilentAbort();
+        }
     });
     // The rows were marked behind the data set's back.
     Guarded(this, [&] {

@@ -53,12 +53,15 @@ TImportDlg::TImportDlg(TDataTypeDlg* kindChooser, QWidget* parent)
                   Control(Label, "Label2", {120, 148, 200, 0}).Into(Label2),
                   Control(Label, "Label3", {16, 170, 0, 0}, "Резултат от проверката:")
                       .Into(Label3),
-                  Control(Label, "Label8", {190, 170, 360, 0}).Looks(kBold).Into(Label8),
-                  Control(MessageList, "RichEdit1", {16, 196, 534, 196}).Tab(1)
+                  // Two lines for a verdict longer than the label.
+                  Control(Label, "Label8", {190, 170, 360, 34}).Looks(kBold | kWrap)
+                      .Into(Label8),
+                  Control(MessageList, "RichEdit1", {16, 206, 534, 186}).Tab(1)
                       .Style("QTextEdit { background-color: #ccffcc; }").Into(RichEdit1),
                   Control(OkButton, "OKBtn", {241, 404, 85, 30}, "Изход").Tab(2)
                       .Looks(kNoAutoDefault).Into(OKBtn),
               });
+    Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 QStringList TImportDlg::Messages() const { return messages_; }
@@ -71,6 +74,7 @@ void TImportDlg::showEvent(QShowEvent* event) {
 void TImportDlg::Activate() {
     Label2->setText(Q(kCountUndetermined));
     Label6->clear();
+    Label6->setToolTip(QString());
     const NotificationKind kind =
         kindChooser_->Art62Chosen() ? NotificationKind::Art62 : NotificationKind::Art123;
     Label7->setText(Lines(std::string(FileCheckKindTitle(kind))));
@@ -81,6 +85,14 @@ void TImportDlg::Activate() {
     BitBtn1->setFocus();
     OKBtn->setEnabled(true);
     ProgressBar1->setValue(0);
+}
+
+void TImportDlg::ShowPath(const QString& path) {
+    // A path longer than its label loses its middle, visibly; the whole path
+    // is the label's tip.
+    Label6->setText(Label6->fontMetrics().elidedText(path, Qt::ElideMiddle,
+                                                     Label6->contentsRect().width()));
+    Label6->setToolTip(path);
 }
 
 void TImportDlg::SetVerdict(const QString& text, bool error) {
@@ -106,7 +118,7 @@ void TImportDlg::CheckFile() {
         Tell(this, QString(), Q("Отказ от избор на файл   "), MessageIcon::Warning);
         return;
     }
-    Label6->setText(path);
+    ShowPath(path);
     Label2->setText(Q(kCountUndetermined));
     RichEdit1->clear();
     messages_.clear();

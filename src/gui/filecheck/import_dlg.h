@@ -24,7 +24,7 @@ public:
     QPushButton* BitBtn1;  // "Избор на файл"
     QProgressBar* ProgressBar1;
     QLabel* Label5;
-    QLabel* Label6;  // the chosen path
+    QLabel* Label6;  // the chosen path, its middle left out when it is too long
     QLabel* Label1;
     QLabel* Label2;  // the number of records
     QLabel* Label3;
@@ -42,6 +42,7 @@ private:
     void Activate();
     void CheckFile();
     void AddMessage(const QString& text);
+    void ShowPath(const QString& path);
     void SetVerdict(const QString& text, bool error);
 
     TDataTypeDlg* kindChooser_;

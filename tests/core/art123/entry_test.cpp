@@ -161,21 +161,23 @@ TEST_F(Art123EntryTest, NewRowsTakeTheBatchHeader) {
     EXPECT_EQ(NewRowValues(header, kActive, true)[1], (std::pair<std::string, Cp1251>{"F2", "1"}));
 }
 
-// F3 "10" and "11" pass the validator's one-digit rule as "1"; the row
-// stores what the list shows. Given whole, "11" would be refused.
-TEST_F(Art123EntryTest, BasisElevenIsCheckedAsOneAndStoredWhole) {
+// F3 "10" and "11" are checked whole, as the file check reads them from
+// the exported file, and pass; the row stores what the list shows.
+TEST_F(Art123EntryTest, BasisElevenIsCheckedAndStoredWhole) {
     Add({});
     const Art123Screen screen = Screen("7501020018", {{"3", "11"}});
     const RecordValues values = CollectArt123Values(screen);
     ASSERT_EQ(values.size(), std::size_t(Art123ValueCount));
-    EXPECT_EQ(values[3], "1");
+    EXPECT_EQ(values[3], "11");
     EXPECT_EQ(values[1], "01");
     EXPECT_EQ(values[13], "01.02.2025");
 
     std::string codes;
-    RecordValues whole = values;
-    whole[3] = "11";
-    EXPECT_FALSE(ValidateRecord(NotificationKind::Art123, whole, classifiers_, {}, codes));
+    EXPECT_TRUE(ValidateRecord(NotificationKind::Art123, values, classifiers_, {}, codes))
+        << codes;
+    RecordValues twelve = values;
+    twelve[3] = "12";
+    EXPECT_FALSE(ValidateRecord(NotificationKind::Art123, twelve, classifiers_, {}, codes));
     EXPECT_EQ(codes, "22");
 
     const Art123StoreCheck check = CheckArt123BeforeStore(screen, Checks(1, false));

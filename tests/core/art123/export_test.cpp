@@ -19,6 +19,8 @@
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
 #include "core/filecheck/file_check.h"
+#include "core/notifications/export_check.h"
+#include "core/validation/error_catalogue.h"
 #include "core/validation/classifier_db.h"
 #include "support/export_progress.h"
 #include "support/notification_files.h"
@@ -67,6 +69,8 @@ Row Sent(const std::string& person, const char* fileNumber, const char* line) {
 struct ExportFolder {
     explicit ExportFolder(const std::vector<Row>& rows) {
         RunBootstrap(p.folders, nullptr);
+        // The classifiers the export checks its rows with, as installed.
+        fs::copy_file(test::DistData("NKPD2006.db"), p.Data("NKPD2006.db"));
         SaveParameters(p.folders, ParameterMode::New,
                        test::CompleteEmployer("Фирма", "121759222", 1), true, false, nullptr);
         SetFileCounter(p.folders, 7);
@@ -224,6 +228,24 @@ TEST(Art123Export, PendingRowAmongExportedRowsIsWrittenNotCounted) {
         fs::remove(file.path);
         EXPECT_EQ(RecreateArt123(f.p.folders, row).count, 3) << row;
         EXPECT_EQ(test::ReadFileBytes(file.path), bytes) << row;
+    }
+}
+
+// Every basis of the change the window offers goes into the file, and the
+// file passes the program's own check: 10 and 11 as well as 1 to 9.
+TEST(Art123Export, EveryBasisOfTheChangePassesTheFileCheck) {
+    for (const char* basis : {"1", "9", "10", "11"}) {
+        Row row = Person("7501020018");
+        row[2].second = basis;  // F3
+        ExportFolder f({row});
+        Art123Header header = kHeader;
+        header.f3 = basis;
+        const WrittenFile file = f.Export(header);
+        EXPECT_NE(test::ReadFileBytes(file.path).find(std::string("<correctiontype>") + basis +
+                                                      "</correctiontype>"),
+                  std::string::npos)
+            << basis;
+        ExpectAccepted(file.path);
     }
 }
 
@@ -390,6 +412,99 @@ TEST(Art123Export, QuestionAndNotices) {
 
 int RunTool(const std::string& args, std::string& out) {
     return test::Shell(std::string(RVM_TOOL) + " export " + args, out);
+}
+
+// ---- rows that never passed the check before storing ---------------------------
+
+Row Changed(Row row, const Row& changes) {
+    for (const auto& [column, value] : changes)
+        for (auto& cell : row)
+            if (cell.first == column) cell.second = value;
+    return row;
+}
+
+std::string Message(int code) { return std::string(ErrorCatalogue(code).message); }
+
+// Every row about to be written is checked as it will stand marked (the
+// batch's header, the active employer), the way the window checks a row
+// before storing it; one that fails stops the export before the file
+// number is taken, and the refusal names each such row.
+TEST(Art123ExportCheck, RowsThatFailTheCheckStopTheExport) {
+    const Row sent = Sent("6601010011", "00007", "00001");
+    // A row another program wrote: no names, no contract date, no settlement.
+    const Row bare = Changed(Person("8001010013"), {{"F8", ""}, {"F10", ""}, {"F11", ""},
+                                                    {"F14", ""}});
+    const struct {
+        const char* what;
+        std::vector<Row> rows;
+        Art123Header header;
+        std::vector<std::string> lines;  // one per refused row
+    } cases[] = {
+        {"a row without names, contract date and settlement",
+         {sent, Person("7501020018"), bare},
+         kHeader,
+         {"Ред 3, ЕГН 8001010013: " + Message(59) + "; " + Message(60) + "; " + Message(105) +
+          "; " + Message(42)}},
+        {"a second pending row about the same person; the sent one does not count",
+         {Person("6601010011"), Person("7501020018"), Person("7501020018")},
+         kHeader,
+         {"Ред 3, ЕГН 7501020018: дублира ЕГН от ред 2"}},
+        {"a basis of the change beyond 11 in the batch's header",
+         {Person("7501020018")},
+         {"01", "0", "12", "831826256", "01.02.2025"},
+         {"Ред 1, ЕГН 7501020018: " + Message(22)}},
+        {"the header as marked, not the row's own values, is judged",
+         {Changed(Person("7501020018"), {{"F3", "12"}})},
+         {"01", "0", "1", "", "01.02.2025"},
+         {"Ред 1, ЕГН 7501020018: " + Message(54)}},
+    };
+    ClassifierDb classifiers{test::DistData("NKPD2006.db")};
+    for (const auto& c : cases) {
+        ExportFolder f(c.rows);
+        const State before(f);
+        // The check alone (before the question) and the export refuse alike.
+        for (const bool exporting : {false, true}) {
+            try {
+                if (exporting)
+                    ExportArt123(f.p.folders, c.header, "121759222", {}, &classifiers);
+                else
+                    CheckArt123ExportRows(f.p.folders, c.header, "121759222", classifiers);
+                ADD_FAILURE() << c.what << ": not refused";
+            } catch (const RowsRefused& e) {
+                V lines;
+                for (const RefusedRow& row : e.Rows()) lines.push_back(RefusedRowLine(row));
+                EXPECT_EQ(lines, c.lines) << c.what;
+                EXPECT_FALSE(e.FileWritten());
+            }
+            EXPECT_EQ(State(f), before) << c.what;
+            EXPECT_EQ(FileCounter(f.p.folders), 7) << c.what;
+        }
+    }
+
+    // Rows the window stored pass the check and are written.
+    ExportFolder f({sent, Person("7501020018"), Person("8001010013")});
+    CheckArt123ExportRows(f.p.folders, kHeader, "121759222", classifiers);
+    EXPECT_EQ(ExportArt123(f.p.folders, kHeader, "121759222", {}, &classifiers).count, 2);
+}
+
+// The tool refuses a folder whose pending row another program wrote
+// incomplete: one line per faulty row, exit code 2, nothing written.
+TEST(Art123ExportTool, RefusesRowsThatFailTheCheck) {
+    ExportFolder f({Sent("6601010011", "00007", "00001"), Person("7501020018")});
+    // Another dBase program adds a row of the batch with the person and no
+    // names, contract, basis or settlement.
+    test::AddRow(f.Table(), {{"F1", "01"}, {"F2", "0"}, {"F3", "1"}, {"F4", "831826256"},
+                             {"F5", "121759222"}, {"F6", "8001010013"}, {"F7", "0"},
+                             {"F13", "01.02.2025"}});
+    const State before(f);
+    std::string printed;
+    EXPECT_EQ(RunTool("123 " + f.p.folders.AppDir(), printed), 2);
+    EXPECT_EQ(printed,
+              "rvmtool: Файлът за ЗЕФ не е създаден: РВМ, които не са преминали проверката:\n"
+              "rvmtool: Ред 3, ЕГН 8001010013: " + Message(59) + "; " + Message(60) + "; " +
+                  Message(105) + "; " + Message(11) + "; " + Message(42) + "\n");
+    EXPECT_EQ(State(f), before);
+    EXPECT_EQ(FileCounter(f.p.folders), 7);
 }
 
 // The export and the re-creation without questions, as for Art. 62: the

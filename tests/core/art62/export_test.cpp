@@ -22,6 +22,8 @@
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
 #include "core/filecheck/file_check.h"
+#include "core/notifications/export_check.h"
+#include "core/validation/error_catalogue.h"
 #include "core/validation/classifier_db.h"
 #include "core/xml/safe_xml.h"
 #include "support/export_progress.h"
@@ -71,6 +73,8 @@ Row Exported(Row row, const char* fileNumber, const char* line) {
 struct ExportFolder {
     explicit ExportFolder(const std::vector<Row>& rows) {
         RunBootstrap(p.folders, nullptr);
+        // The classifiers the export checks its rows with, as installed.
+        fs::copy_file(test::DistData("NKPD2006.db"), p.Data("NKPD2006.db"));
         SaveParameters(p.folders, ParameterMode::New,
                        test::CompleteEmployer("Фирма", "121759222", 1), true, false, nullptr);
         SetFileCounter(p.folders, 7);
@@ -562,6 +566,108 @@ TEST(Art62ExportTool, NeedsAnActiveEmployer) {
     std::string printed;
     EXPECT_EQ(RunTool("62 " + p.folders.AppDir(), printed), 1);
     EXPECT_EQ(printed, "rvmtool: Няма активна фирма в " + p.folders.AppDir() + ".\n");
+}
+
+// ---- rows that never passed the check before storing ---------------------------
+
+Row Without(Row row, std::initializer_list<const char*> columns) {
+    for (const char* column : columns)
+        std::erase_if(row, [&](const auto& cell) { return cell.first == column; });
+    return row;
+}
+
+Row With(Row row, const Row& changes) {
+    for (const auto& [column, value] : changes) {
+        auto at = std::find_if(row.begin(), row.end(),
+                               [&](const auto& cell) { return cell.first == column; });
+        if (at == row.end())
+            row.push_back({column, value});
+        else
+            at->second = value;
+    }
+    return row;
+}
+
+std::string Message(int code) { return std::string(ErrorCatalogue(code).message); }
+
+// A row can reach the table without the window's check before storing: a
+// record left half-filled in the window, or a row another program wrote.
+// The export checks every row it is about to write as the window checks a
+// record (the record check, and no second pending notice with the same key);
+// one that fails stops the export before the file number is taken, and the
+// refusal names each such row.
+TEST(Art62ExportCheck, RowsThatFailTheCheckStopTheExport) {
+    const Row sent = Exported(kConclusion, "00007", "00001");
+    const struct {
+        const char* what;
+        std::vector<Row> rows;
+        std::vector<std::string> lines;  // one per refused row
+    } cases[] = {
+        {"a conclusion without its contract date",
+         {sent, Without(kConclusion, {"F10"})},
+         {"Ред 2, ЕГН 7501020018: " + Message(43)}},
+        {"a row without a basis stops at the basis",
+         {kChange, Without(kConclusion, {"F10", "F12", "F14"})},
+         {"Ред 2, ЕГН 7501020018: " + Message(11)}},
+        {"a personal-number kind another program wrote",
+         {With(kTermination, {{"F6", "5"}})},
+         {"Ред 1, ЕГН 7501020018: " + Message(7)}},
+        {"a second pending notice with the same key; the sent one does not count",
+         {sent, kConclusion, kChange, kConclusion},
+         {"Ред 4, ЕГН 7501020018: дублира РВМ на ред 2"}},
+        {"every faulty row is named",
+         {Without(kConclusion, {"F10"}), kChange, Without(kConclusion, {"F10"})},
+         {"Ред 1, ЕГН 7501020018: " + Message(43),
+          "Ред 3, ЕГН 7501020018: " + Message(43) + "; дублира РВМ на ред 1"}},
+    };
+    ClassifierDb classifiers{test::DistData("NKPD2006.db")};
+    for (const auto& c : cases) {
+        ExportFolder g(c.rows);
+        const State untouched(g);
+        // The check alone (before the question) and the export refuse alike.
+        for (const bool exporting : {false, true}) {
+            try {
+                if (exporting)
+                    ExportArt62(g.p.folders, "121759222", "121759222", {}, &classifiers);
+                else
+                    CheckArt62ExportRows(g.p.folders, "121759222", classifiers);
+                ADD_FAILURE() << c.what << ": not refused";
+            } catch (const RowsRefused& e) {
+                std::vector<std::string> lines;
+                for (const RefusedRow& row : e.Rows()) lines.push_back(RefusedRowLine(row));
+                EXPECT_EQ(lines, c.lines) << c.what;
+                EXPECT_FALSE(e.FileWritten());
+                for (const std::string& line : c.lines)
+                    EXPECT_NE(std::string(e.what()).find(line + "\n"), std::string::npos)
+                        << e.what();
+            }
+            EXPECT_EQ(State(g), untouched) << c.what;
+            EXPECT_EQ(FileCounter(g.p.folders), 7) << c.what;
+        }
+    }
+
+    // Rows the window stored pass the check and are written.
+    ExportFolder f({sent, kConclusion, kChange, kTermination});
+    CheckArt62ExportRows(f.p.folders, "121759222", classifiers);
+    EXPECT_EQ(ExportArt62(f.p.folders, "121759222", "121759222", {}, &classifiers).count, 3);
+}
+
+// The tool refuses a folder whose pending row another program wrote
+// incomplete: one line per faulty row, exit code 2, nothing written.
+TEST(Art62ExportTool, RefusesRowsThatFailTheCheck) {
+    ExportFolder f({Exported(kConclusion, "00007", "00001"), kChange});
+    // Another dBase program adds a conclusion without dates or basis.
+    test::AddRow(f.Table(), Without(kConclusion, {"F10", "F14", "F12"}));
+    test::AddRow(f.Table(), kChange);
+    const State before(f);
+    std::string printed;
+    EXPECT_EQ(RunTool("62 " + f.p.folders.AppDir(), printed), 2);
+    EXPECT_EQ(printed,
+              "rvmtool: Файлът за ЗЕФ не е създаден: РВМ, които не са преминали проверката:\n"
+              "rvmtool: Ред 3, ЕГН 7501020018: " + Message(11) + "\n"
+              "rvmtool: Ред 4, ЕГН 7501020018: дублира РВМ на ред 2\n");
+    EXPECT_EQ(State(f), before);
+    EXPECT_EQ(FileCounter(f.p.folders), 7);
 }
 
 TEST(Art62Export, CopyIntoFolderReplacesAFileOfTheSameName) {

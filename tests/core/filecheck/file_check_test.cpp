@@ -117,6 +117,47 @@ protected:
     ClassifierDb classifiers{test::DistData("NKPD2006.db")};
 };
 
+// A file of the other kind is not told in the parser's words about an
+// undeclared root: the user reads what the file holds and which kind to
+// choose, and no record is examined.
+TEST_F(FileCheckTest, FileOfTheOtherKindSaysWhichKindToChoose) {
+    const struct {
+        const char* what;
+        std::string file;
+        NotificationKind chosen;
+        std::string line;
+    } cases[] = {
+        {"Art. 123 file checked as Art. 62", File123({Art123Row()}), NotificationKind::Art62,
+         "Файлът съдържа РВМ по чл.123 (промяна на работодател), а е избран вид РВМ по чл.62. "
+         "Изберете вида \"РВМ за промяна на работодател по чл.123\" и проверете файла отново."},
+        {"Art. 62 file checked as Art. 123", File62({Conclusion()}), NotificationKind::Art123,
+         "Файлът съдържа РВМ по чл.62 (сключване, изменение и прекратяване на ТД), а е избран вид "
+         "РВМ по чл.123. Изберете вида \"РВМ за сключване, изменение и прекратяване на ТД\" и "
+         "проверете файла отново."},
+        {"a faulty Art. 62 file checked as Art. 123: its kind first",
+         [] {
+             Elements e = Conclusion();
+             std::swap(e[4], e[5]);
+             return File62({e});
+         }(),
+         NotificationKind::Art123, ""},
+    };
+    for (const auto& c : cases) {
+        const FileCheckResult r = Check(c.file, c.chosen);
+        EXPECT_EQ(r.outcome, FileCheckOutcome::SchemaError) << c.what;
+        ASSERT_EQ(r.entries.size(), 2u) << c.what;
+        if (!c.line.empty()) {
+            EXPECT_EQ(r.entries[0], c.line) << c.what;
+        }
+        EXPECT_EQ(r.entries[0].find("No matching"), std::string::npos) << c.what;
+        EXPECT_NE(r.entries[0].find("Изберете вида"), std::string::npos) << c.what;
+        EXPECT_EQ(r.entries[1], "  Край на проверката !");
+        EXPECT_EQ(r.verdict, "Файлът е от другия вид РВМ") << c.what;
+        EXPECT_TRUE(r.verdictIsError);
+        EXPECT_EQ(r.RecordCountText(), "неопределен");
+    }
+}
+
 TEST_F(FileCheckTest, CorrectFilesWeWrote) {
     for (const auto& [file, kind] :
          {std::pair{"RVM121759222_00008.xml", NotificationKind::Art62},
@@ -184,6 +225,12 @@ TEST_F(FileCheckTest, RecordRules) {
          }(),
          NotificationKind::Art62, ""},
         {"correctiontype 10", File123({With(Art123Row(), "correctiontype", "10")}),
+         NotificationKind::Art123, ""},
+        {"correctiontype 11", File123({With(Art123Row(), "correctiontype", "11")}),
+         NotificationKind::Art123, ""},
+        {"correctiontype 12", File123({With(Art123Row(), "correctiontype", "12")}),
+         NotificationKind::Art123, "РВМ 1 за ЕГН 7501020018: " + Message(22) + "  \r"},
+        {"correctiontype 0", File123({With(Art123Row(), "correctiontype", "0")}),
          NotificationKind::Art123, "РВМ 1 за ЕГН 7501020018: " + Message(22) + "  \r"},
         {"Art. 123 named by egn", File123({With(Art123Row(), "egn", "7501020017")}),
          NotificationKind::Art123, "РВМ 1 за ЕГН 7501020017: " + Message(28) + "  \r"},
@@ -226,8 +273,6 @@ TEST_F(FileCheckTest, DocumentFaultsGiveOneSchemaLine) {
          }()},
         {"text in an integer element", replace("<codehours>1<", "<codehours>x1<")},
         {"number with a comma", replace("<salary>1500<", "<salary>1500,50<")},
-        {"root of the other kind", good, NotificationKind::Art123},
-        {"Art. 123 file checked as Art. 62", File123({Art123Row()})},
         {"no employer", replace("<eik>121759222</eik>", "")},
         {"no notification", File62({})},
         {"element inside a value", replace("<egn>7501020018<", "<egn><b>7501020018</b><")},

@@ -53,12 +53,25 @@ QStringList ScriptedPrompter::MessageTexts() const {
 
 Answer ScriptedPrompter::Message(QWidget*, const QString& caption, const QString& text,
                                  MessageIcon icon, MessageButtons buttons, Answer defaultButton) {
-    Record({Prompted::Kind::Message, caption, text, icon, buttons, defaultButton, {}, 0});
+    return Answered({Prompted::Kind::Message, caption, text, icon, buttons, defaultButton, {}, 0});
+}
+
+Answer ScriptedPrompter::Question(QWidget*, const QString& caption, const QString& text,
+                                  MessageIcon icon, Answer defaultButton,
+                                  const ButtonLabels& labels) {
+    Prompted p{Prompted::Kind::Message, caption, text, icon, MessageButtons::YesNo,
+               defaultButton, {}, 0};
+    p.labels = labels;
+    return Answered(p);
+}
+
+Answer ScriptedPrompter::Answered(const Prompted& p) {
+    Record(p);
     if (std::optional<Answer> answer = Take(answers)) return *answer;
-    Unexpected(QStringLiteral("unscripted message \"%1\": %2").arg(caption, text));
-    return buttons == MessageButtons::YesNo ? Answer::No
-           : buttons == MessageButtons::Ok  ? Answer::Ok
-                                            : Answer::Cancel;
+    Unexpected(QStringLiteral("unscripted message \"%1\": %2").arg(p.caption, p.text));
+    return p.buttons == MessageButtons::YesNo ? Answer::No
+           : p.buttons == MessageButtons::Ok  ? Answer::Ok
+                                              : Answer::Cancel;
 }
 
 std::optional<QString> ScriptedPrompter::InputLine(QWidget*, const QString& caption,

@@ -24,6 +24,7 @@ struct Prompted {
     QString filter;   // file dialogs
     int helpContext = 0;
     int copies = 0;   // the copy count the print dialog offered
+    ButtonLabels labels = {};  // a question's own button captions; empty: "Да"/"Не"
 };
 
 // The prompter of the window tests: records everything and answers from
@@ -54,6 +55,9 @@ public:
 
     Answer Message(QWidget* parent, const QString& caption, const QString& text,
                    MessageIcon icon, MessageButtons buttons, Answer defaultButton) override;
+    // Recorded as a Yes/No message with its labels.
+    Answer Question(QWidget* parent, const QString& caption, const QString& text,
+                    MessageIcon icon, Answer defaultButton, const ButtonLabels& labels) override;
     std::optional<QString> InputLine(QWidget* parent, const QString& caption,
                                      const QString& prompt, const QString& text) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& folder,
@@ -66,6 +70,7 @@ public:
 
 private:
     void Record(const Prompted& p);
+    Answer Answered(const Prompted& p);
     // Fails the running test once, naming what was not expected.
     void Unexpected(const QString& what);
 };
