@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -851,47 +854,104 @@ private slots:
         QCOMPARE(asked, 2);
     }
 
-    // An exported record cannot be changed by typing, a list, the calendar
-    // or the personal-number kind: one warning, and the record as it was.
+    // An exported record cannot be changed by any way into an edit: typing,
+    // pasting, a key that picks a list item, a list, the calendar, a pick
+    // list's button or the personal-number kind. One warning, no dialog, and
+    // the record as it was.
     void exportedRecordIsLocked() {
         QFETCH(QString, control);
+        QFETCH(QString, how);
         Folder f({ExportedRow()});
         ScriptedPrompter prompter;
         prompter.answers = {Answer::Ok};
         Entry entry;
         entry.Show();
         const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
-        // A calendar that opens anyway must not hold the test.
-        OnceVisible(&entry.calendar, [&] { entry.calendar.CancelBtn->click(); });
+        // A dialog that opens anyway is told, and must not hold the test.
+        QStringList opened;
+        const std::pair<QWidget*, QString> dialogs[] = {
+            {&entry.calendar, "calendar"},           {&entry.occupations, "occupations"},
+            {&entry.activities, "activities"},       {&entry.contractBases, "contract bases"},
+            {&entry.settlements, "settlements"},     {&entry.terminationBases, "termination bases"}};
+        for (const auto& [dialog, name] : dialogs)
+            OnceVisible(dialog, [&opened, dialog = dialog, name = name] {
+                opened << name;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                if (dialog->isVisible()) dialog->close();
+            });
         QWidget* target = entry.Get(control);
-        if (auto* list = qobject_cast<QComboBox*>(target)) {
-            entry.Focus(list);
-            QTest::mouseClick(list, Qt::LeftButton);
-            list->hidePopup();
-        } else if (auto* button = qobject_cast<QToolButton*>(target)) {
-            button->click();
-        } else {
+        if (how == QLatin1String("click")) {
+            if (auto* list = qobject_cast<QComboBox*>(target)) {
+                entry.Focus(list);
+                QTest::mouseClick(list, Qt::LeftButton);
+                list->hidePopup();
+            } else {
+                qobject_cast<QToolButton*>(target)->click();
+            }
+        } else if (how == QLatin1String("type")) {
             entry.Type(qPrintable(control), QStringLiteral("1"));
+        } else if (how == QLatin1String("paste by menu")) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+            entry.Focus(target);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                        target->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(target, &menuEvent);
+            auto* menu = target->findChild<QMenu*>();
+            QVERIFY(menu);
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(QLatin1String("&Paste"))) paste = action;
+            QVERIFY(paste);
+            paste->trigger();
+            menu->close();
+        } else {
+            // A key: "Shift+Insert", "Down" or a character.
+            entry.Focus(target);
+            if (how == QLatin1String("Shift+Insert"))
+                QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+            else if (how == QLatin1String("Down"))
+                QTest::keyClick(target, Qt::Key_Down);
+            else
+                TypeText(target, how);
         }
         QCOMPARE(prompter.MessageTexts(), QStringList{kLocked});
         QCOMPARE(prompter.Messages()[0].caption, QString());
         QCOMPARE(prompter.Messages()[0].icon, MessageIcon::Warning);
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, QStringList());
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(entry.Box("DBEdit3")->text(), U("Иван"));
         QCOMPARE(entry.Box("DBEdit28")->text(), QStringLiteral("20"));
         QCOMPARE(entry.Box("DBEdit7")->text(), QStringLiteral("01.02.2025"));
+        QCOMPARE(entry.Box("DBEdit8")->text(), QStringLiteral("01"));
+        QCOMPARE(entry.Box("DBEdit14")->text(), QStringLiteral("24116004"));
         QCOMPARE(entry.List("DBComboBox2")->currentText(), QStringLiteral("0"));
+        QCOMPARE(entry.List("DBComboBox1")->currentText(), QStringLiteral("1"));
         QCOMPARE(entry.KindList()->currentText(), U("ЕГН"));
         QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
     }
     void exportedRecordIsLocked_data() {
         QTest::addColumn<QString>("control");
-        QTest::newRow("typing a name") << "DBEdit3";
-        QTest::newRow("typing a number") << "DBEdit28";
-        QTest::newRow("the correction list") << "DBComboBox2";
-        QTest::newRow("the document type list") << "DBComboBox1";
-        QTest::newRow("the calendar") << "PopupCalBtn1";
-        QTest::newRow("the personal-number kind") << "ComboBox1";
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typing a name") << "DBEdit3" << "type";
+        QTest::newRow("typing a number") << "DBEdit28" << "type";
+        QTest::newRow("pasting a name by the menu") << "DBEdit3" << "paste by menu";
+        QTest::newRow("pasting a number by the menu") << "DBEdit28" << "paste by menu";
+        QTest::newRow("pasting with Shift+Insert") << "DBEdit3" << "Shift+Insert";
+        QTest::newRow("the correction list") << "DBComboBox2" << "click";
+        QTest::newRow("the correction list, key 2") << "DBComboBox2" << "2";
+        QTest::newRow("the correction list, key 0") << "DBComboBox2" << "0";
+        QTest::newRow("the correction list, Down") << "DBComboBox2" << "Down";
+        QTest::newRow("the document type list") << "DBComboBox1" << "click";
+        QTest::newRow("the document type list, key 2") << "DBComboBox1" << "2";
+        QTest::newRow("the working time list") << "DBComboBox5" << "click";
+        QTest::newRow("the calendar") << "PopupCalBtn1" << "click";
+        QTest::newRow("the occupation button") << "BitBtn1" << "click";
+        QTest::newRow("the activity button") << "BitBtn2" << "click";
+        QTest::newRow("the contract basis button") << "BitBtn3" << "click";
+        QTest::newRow("the settlement button") << "BitBtn4" << "click";
+        QTest::newRow("the personal-number kind") << "ComboBox1" << "click";
+        QTest::newRow("the personal-number kind, Down") << "ComboBox1" << "Down";
     }
 
     // Deleting asks first and never takes a sent record; a deletion packs

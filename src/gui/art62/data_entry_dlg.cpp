@@ -853,7 +853,8 @@ void TDataEntryDlg::PersonalNumberExit() {
 
 void TDataEntryDlg::ContractBasisExit() {
     const std::optional<PaddedCode> code = PadContractBasis(ToCp1251(Edit("DBEdit8")->text()));
-    if (!code || !data_.Active()) return;
+    // A sent record keeps what it was sent with.
+    if (!code || !data_.Active() || Exported()) return;
     Guarded(this, [&] { PutIfChanged(data_, col::BasisCode, code->text); });
     Edit("DBEdit8")->Reload();
     Status(QString());
@@ -866,7 +867,8 @@ void TDataEntryDlg::ContractBasisExit() {
 void TDataEntryDlg::TerminationBasisExit() {
     const std::optional<PaddedCode> code =
         PadTerminationBasis(ToCp1251(Edit("DBEdit12")->text()));
-    if (!code || !data_.Active()) return;
+    // A sent record keeps what it was sent with.
+    if (!code || !data_.Active() || Exported()) return;
     Guarded(this, [&] { PutIfChanged(data_, col::TerminationBasis, code->text); });
     Edit("DBEdit12")->Reload();
     Status(QString());
@@ -935,16 +937,17 @@ void TDataEntryDlg::PickCode(int field) {
     LookupForm* picker = field == 19   ? pickers_.occupations
                          : field == 21 ? pickers_.activities
                                        : pickers_.settlements;
-    if (picker && data_.Active()) {
-        const bool exported = Exported();
-        if (exported || Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) {
-            const std::optional<Picked> picked = picker->Pick(Edit(boxes.codeEdit)->text());
-            if (picked && !exported)
-                Guarded(this, [&] {
-                    data_.PutFieldRaw(boxes.codeColumn, ToCp1251(picked->code));
-                    data_.PutFieldRaw(boxes.nameColumn, ToCp1251(picked->text));
-                });
-        }
+    if (Exported()) {
+        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        return;
+    }
+    if (picker && data_.Active() && Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) {
+        const std::optional<Picked> picked = picker->Pick(Edit(boxes.codeEdit)->text());
+        if (picked)
+            Guarded(this, [&] {
+                data_.PutFieldRaw(boxes.codeColumn, ToCp1251(picked->code));
+                data_.PutFieldRaw(boxes.nameColumn, ToCp1251(picked->text));
+            });
     }
     focusNextChild();
 }
@@ -955,10 +958,7 @@ void TDataEntryDlg::PickBasis(int field) {
     const char* column = field == 12 ? col::BasisCode : col::TerminationBasis;
     if (!picker || !data_.Active()) return;
     if (Exported()) {
-        const QString kept = box->text();
-        picker->Pick(kept);
-        box->setText(kept);
-        focusNextChild();
+        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
         return;
     }
     if (field == 12 && DBComboBox2->currentIndex() < 0) {
