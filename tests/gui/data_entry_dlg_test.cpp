@@ -697,7 +697,9 @@ private slots:
         const QString contract = U(" Невалиден код основание ...");
         const QString termination = U(" Невалиден код основание за прекратяване ...");
         QTest::newRow("contract 7") << "DBEdit8" << "7" << "07" << "";
-        QTest::newRow("contract 19") << "DBEdit8" << "19" << "19" << contract;
+        QTest::newRow("contract 19") << "DBEdit8" << "19" << "19" << "";
+        QTest::newRow("contract 21") << "DBEdit8" << "21" << "21" << "";
+        QTest::newRow("contract 22") << "DBEdit8" << "22" << "22" << contract;
         QTest::newRow("contract 0") << "DBEdit8" << "0" << "00" << contract;
         QTest::newRow("termination 5") << "DBEdit12" << "5" << "005" << "";
         QTest::newRow("termination 65") << "DBEdit12" << "65" << "065" << termination;

@@ -162,6 +162,20 @@ TEST_F(EntryChecksTest, StoringNeedsTheClassifiers) {
               StoreVerdict::BadYear);
 }
 
+// Leaving field 12 takes as in range exactly the bases the record check
+// accepts; a basis it calls out of range opens the pick list again.
+TEST_F(EntryChecksTest, ContractBasisExitRuleAgreesWithTheRecordCheck) {
+    for (int n = 0; n <= 25; ++n) {
+        const std::optional<PaddedCode> padded = PadContractBasis(std::to_string(n));
+        ASSERT_TRUE(padded) << n;
+        std::string codes;
+        ValidateRecord(NotificationKind::Art62, Values(Conclusion(), {{"12", padded->text}}),
+                       classifiers_, {}, codes);
+        const bool refused = ("," + codes + ",").find(",11,") != std::string::npos;
+        EXPECT_EQ(padded->inRange, !refused) << "basis " << n << ", codes " << codes;
+    }
+}
+
 TEST_F(EntryChecksTest, CancelVerdicts) {
     Add({TableRow("7501020018", "01"), TableRow("7501020018", "01")});
     struct Case {
