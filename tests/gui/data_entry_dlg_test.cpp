@@ -1191,6 +1191,61 @@ private slots:
         QCOMPARE(Column(f.folder, "F5"), (Strings{"7501020018", "7501020018"}));
         QCOMPARE(Column(f.folder, "F21"), (Strings{"6920", "0111"}));
     }
+    // Storing with the focus still in a box first does what leaving the box
+    // does: the basis is padded before the duplicate check, field 27 is
+    // stored padded, field 19A gets the name of the occupation typed.
+    void focusedBoxIsLeftBeforeStoring() {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);  // empty: the pending twin makes it a duplicate
+        const bool duplicate = stored.isEmpty();
+        Folder f(duplicate ? std::vector<Row>{ConclusionRow()} : std::vector<Row>{});
+        ScriptedPrompter prompter;
+        if (duplicate) prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        if (duplicate) entry.Nav(DbNavigator::New)->click();
+        const bool termination = form == QLatin1String("termination");
+        Typing typing = Without(termination ? kTermination : kConclusion, {box});
+        if (termination) typing.emplace_back("DBEdit23", "2");  // field 30
+        entry.Fill(typing);
+        entry.Type(qPrintable(box), typed);
+        if (how == QLatin1String("F2")) entry.Key(Qt::Key_F2);
+        else if (how == QLatin1String("Esc")) entry.Key(Qt::Key_Escape);
+        else entry.Nav(DbNavigator::Post)->click();
+        if (duplicate) {
+            QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+            QVERIFY(entry.window->isVisible());
+            QVERIFY(entry.State() != DataSetState::Browse);
+            QCOMPARE(Column(f.folder, "F5").size(), std::size_t(1));
+        } else {
+            QCOMPARE(prompter.MessageTexts().join(QLatin1Char('|')), QString());
+            QCOMPARE(entry.State(), DataSetState::Browse);
+            QCOMPARE(Column(f.folder, qPrintable(column)),
+                     std::vector<std::string>{stored.toStdString()});
+        }
+    }
+    void focusedBoxIsLeftBeforeStoring_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        for (const char* how : {"F2", "Esc", "the store button"})
+            QTest::addRow("basis 1 of a pending twin, %s", how)
+                << "conclusion" << "DBEdit8" << "1" << how << "F12" << "";
+        QTest::newRow("termination basis 5, F2")
+            << "termination" << "DBEdit12" << "5" << "F2" << "F27" << "005";
+        QTest::newRow("termination basis 5, the store button")
+            << "termination" << "DBEdit12" << "5" << "the store button" << "F27" << "005";
+        QTest::newRow("occupation, F2") << "conclusion" << "DBEdit14" << "24116004" << "F2"
+                                        << "F19A" << U("Счетоводител");
+    }
+
     void enlargingAndRestoringTheWindow() {
         Folder f({ForeignerRow(1)});
         ScriptedPrompter prompter;

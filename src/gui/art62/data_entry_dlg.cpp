@@ -831,6 +831,24 @@ bool PutIfChanged(dbf::DbfDataSet& data, const char* column, const Cp1251& value
 
 }  // namespace
 
+void TDataEntryDlg::ExitRuleOf(const QString& name, bool offerPicker) {
+    if (name == QLatin1String("DBEdit2")) PersonalNumberExit();
+    else if (name == QLatin1String("DBEdit8")) ContractBasisExit(offerPicker);
+    else if (name == QLatin1String("DBEdit12")) TerminationBasisExit(offerPicker);
+    else if (name == QLatin1String("DBEdit14")) CodeBoxExit(19);
+    else if (name == QLatin1String("DBEdit16")) CodeBoxExit(21);
+    else if (name == QLatin1String("DBEdit6")) CodeBoxExit(22);
+}
+
+void TDataEntryDlg::LeaveFocusedBox() {
+    if (!data_.Active() || !data_.Editing()) return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this) return;
+    // A basis out of range is told by the check that follows, not by
+    // opening its pick list in the middle of storing.
+    ExitRuleOf(focused->objectName(), false);
+}
+
 void TDataEntryDlg::PersonalNumberExit() {
     if (!data_.Active() || !data_.Editing()) return;
     if (!Edit("DBEdit3")->text().isEmpty() || !Edit("DBEdit4")->text().isEmpty() ||
@@ -851,7 +869,7 @@ void TDataEntryDlg::PersonalNumberExit() {
     });
 }
 
-void TDataEntryDlg::ContractBasisExit() {
+void TDataEntryDlg::ContractBasisExit(bool offerPicker) {
     const std::optional<PaddedCode> code = PadContractBasis(ToCp1251(Edit("DBEdit8")->text()));
     // A sent record keeps what it was sent with.
     if (!code || !data_.Active() || Exported()) return;
@@ -860,11 +878,11 @@ void TDataEntryDlg::ContractBasisExit() {
     Status(QString());
     if (!code->inRange) {
         Status(Q(" Невалиден код основание ..."));
-        PickBasis(12);
+        if (offerPicker) PickBasis(12);
     }
 }
 
-void TDataEntryDlg::TerminationBasisExit() {
+void TDataEntryDlg::TerminationBasisExit(bool offerPicker) {
     const std::optional<PaddedCode> code =
         PadTerminationBasis(ToCp1251(Edit("DBEdit12")->text()));
     // A sent record keeps what it was sent with.
@@ -874,7 +892,7 @@ void TDataEntryDlg::TerminationBasisExit() {
     Status(QString());
     if (!code->inRange) {
         Status(Q(" Невалиден код основание за прекратяване ..."));
-        PickBasis(27);
+        if (offerPicker) PickBasis(27);
     }
 }
 
@@ -1095,6 +1113,9 @@ bool TDataEntryDlg::ShowDuplicateWarning() {
 
 void TDataEntryDlg::BeforePost() {
     if (!checksOn_) return;
+    // Storing without leaving the box (F2, the store button, a move) checks
+    // what leaving it would have made of the typing.
+    LeaveFocusedBox();
     const RecordValues values = CollectRecordValues(PeriodPadding::All, true);
     const StoreCheck check = CheckBeforeStore(values, Checks());
     switch (check.verdict) {
@@ -1250,6 +1271,7 @@ void TDataEntryDlg::ExitCommand() {
         done(QDialog::Rejected);
         return;
     }
+    LeaveFocusedBox();
     ExitVerdict verdict = ExitVerdict::Close;
     if (!Guarded(this, [&] {
             verdict = CheckExit(CollectRecordValues(PeriodPadding::MonthsAndDays), Checks(),
@@ -1293,6 +1315,7 @@ void TDataEntryDlg::Leave() {
 
 bool TDataEntryDlg::MayClose() {
     if (!data_.Active()) return true;
+    LeaveFocusedBox();
     bool duplicate = false;
     if (!Guarded(this, [&] {
             duplicate = !Exported() && IsPendingDuplicate(
@@ -1328,13 +1351,7 @@ bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return QDialog::eventFilter(watched, event);
-        const QString name = watched->objectName();
-        if (name == QLatin1String("DBEdit2")) PersonalNumberExit();
-        else if (name == QLatin1String("DBEdit8")) ContractBasisExit();
-        else if (name == QLatin1String("DBEdit12")) TerminationBasisExit();
-        else if (name == QLatin1String("DBEdit14")) CodeBoxExit(19);
-        else if (name == QLatin1String("DBEdit16")) CodeBoxExit(21);
-        else if (name == QLatin1String("DBEdit6")) CodeBoxExit(22);
+        ExitRuleOf(watched->objectName(), true);
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !isVisible())

@@ -130,9 +130,15 @@ private:
     void Status(const QString& text);
 
     // ---- field rules
+    // What leaving the box of `name` does; `offerPicker`: a basis out of
+    // range opens its pick list.
+    void ExitRuleOf(const QString& name, bool offerPicker);
+    // The exit rule of the box that has the focus, before the record is
+    // checked without the focus leaving it.
+    void LeaveFocusedBox();
     void PersonalNumberExit();
-    void ContractBasisExit();
-    void TerminationBasisExit();
+    void ContractBasisExit(bool offerPicker);
+    void TerminationBasisExit(bool offerPicker);
     void CodeBoxExit(int field);
     void PickDate(QToolButton* button);
     void PickCode(int field);
