@@ -1246,6 +1246,114 @@ private slots:
                                         << "F19A" << U("Счетоводител");
     }
 
+    // A record written without the checks (a picked date or kind on a new
+    // record, a copy) stays in editing. Ending that edit by a new record, a
+    // search or find next stores it with the checks, which refuse it here:
+    // the window stays on it, and the cancel still offers to delete it.
+    void uncheckedRecordIsNotLeftQuietly() {
+        QFETCH(QString, write);
+        QFETCH(QString, route);
+        Folder f({ConclusionRow()});
+        ScriptedPrompter prompter;
+        const bool copy = write == QLatin1String("copy");
+        prompter.lines = {QStringLiteral("75")};
+        prompter.answers = copy ? std::deque<Answer>{Answer::Yes, Answer::Ok, Answer::Ok, Answer::Ok}
+                                : std::deque<Answer>{Answer::Ok, Answer::Yes, Answer::Ok};
+        Entry entry;
+        entry.Show();
+        // A criterion for find next, found on the stored record.
+        entry.Focus(entry.Box("DBEdit2"));
+        entry.Key(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(entry.RecNo(), std::uint32_t(1));
+        if (route == QLatin1String("Ctrl+F")) prompter.lines = {QStringLiteral("75")};
+
+        if (copy) {
+            entry.Key(Qt::Key_F8);
+        } else {
+            entry.Nav(DbNavigator::New)->click();
+            if (write == QLatin1String("date")) {
+                OnceVisible(&entry.calendar, [&] { entry.calendar.OKBtn->click(); });
+                entry.Get<QToolButton>(QStringLiteral("PopupCalBtn1"))->click();
+            } else {
+                entry.Choose(QStringLiteral("ComboBox1"), U("ЛНЧ"));
+            }
+        }
+        QCOMPARE(Column(f.folder, "F5").size(), std::size_t(2));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        const std::size_t before = prompter.Messages().size();
+
+        entry.Focus(entry.Box("DBEdit2"));
+        if (route == QLatin1String("Ctrl+Ins")) entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        else if (route == QLatin1String("Ctrl+F")) entry.Key(Qt::Key_F, Qt::ControlModifier);
+        else entry.Key(Qt::Key_F3);
+        const auto said = prompter.Messages();
+        QCOMPARE(said.size(), before + 1);
+        if (copy) QCOMPARE(said.back().text, kDuplicate);
+        else QCOMPARE(said.back().caption, U("Задължителни полета"));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        QCOMPARE(Column(f.folder, "F5").size(), std::size_t(2));
+
+        entry.Nav(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.Messages().at(before + 1).text,
+                 copy ? U("Отказ от нов дублиран РВМ ?  ") : kDeleteOnCancel);
+        QCOMPARE(Column(f.folder, "F5"), std::vector<std::string>{"7501020018"});
+    }
+    void uncheckedRecordIsNotLeftQuietly_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("route");
+        for (const char* write : {"date", "kind", "copy"})
+            for (const char* route : {"Ctrl+Ins", "Ctrl+F", "F3"})
+                QTest::addRow("%s, %s", write, route) << write << route;
+    }
+
+    // Cancelling the edit of a stored, checked notice returns it to what
+    // was stored, with no offer to delete it: after a typo that made it
+    // another pending notice's duplicate, and after a date picked for it
+    // (written without the checks) once field 14 was emptied.
+    void cancelReturnsAStoredNoticeToItsValues() {
+        QFETCH(QString, change);
+        Folder f({ForeignerRow(1), ForeignerRow(2)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        const char* const columns[] = {"F5", "F6", "F7", "F10", "F12", "F14", "ErrFlag"};
+        auto table = [&] {
+            std::vector<std::vector<std::string>> values;
+            for (const char* column : columns) values.push_back(Column(f.folder, column));
+            return values;
+        };
+        const auto before = table();
+        QStringList expected;
+        if (change == QLatin1String("a twin's number")) {
+            prompter.answers = {Answer::Ok};
+            entry.Enter(QStringLiteral("DBEdit2"), QStringLiteral("1000000001"));
+            entry.Key(Qt::Key_F2);
+            expected << kDuplicate;
+        } else {
+            entry.Enter(QStringLiteral("DBEdit9"), QString());
+            OnceVisible(&entry.calendar, [&] { entry.calendar.OKBtn->click(); });
+            entry.Get<QToolButton>(QStringLiteral("PopupCalBtn1"))->click();
+            QCOMPARE(Column(f.folder, "F14"), (std::vector<std::string>{"03.02.2025", ""}));
+        }
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        entry.Nav(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.MessageTexts(), expected);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        QCOMPARE(entry.Box("DBEdit2")->text(), QStringLiteral("1000000002"));
+        QCOMPARE(entry.Box("DBEdit9")->text(), QStringLiteral("03.02.2025"));
+        QCOMPARE(entry.Box("DBEdit7")->text(), QStringLiteral("01.02.2025"));
+        QVERIFY(table() == before);
+    }
+    void cancelReturnsAStoredNoticeToItsValues_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a twin's number, refused") << "a twin's number";
+        QTest::newRow("a picked date") << "a picked date";
+    }
+
     void enlargingAndRestoringTheWindow() {
         Folder f({ForeignerRow(1)});
         ScriptedPrompter prompter;

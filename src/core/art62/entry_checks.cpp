@@ -29,8 +29,8 @@ StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& check
 }
 
 CancelCheck CheckBeforeCancel(const RecordValues& values, const Art62Checks& checks,
-                              bool storedPending) {
-    if (!storedPending) return {};
+                              bool writtenUnchecked) {
+    if (!writtenUnchecked) return {};
     if (IsPendingDuplicate(values, checks)) return {CancelVerdict::OfferDeleteDuplicate, 0};
     CancelCheck check;
     check.badYears = int(BadYearFields(values, checks.currentYear).size());

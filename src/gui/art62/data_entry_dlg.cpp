@@ -548,7 +548,16 @@ void TDataEntryDlg::WireDataSet() {
     data_.BeforeEdit = [this](dbf::DbfDataSet&) { BeforeEdit(); };
     // Once the record is held for editing: a record another copy of the
     // program holds is never edited, and the bar stays as it was.
-    data_.AfterEdit = [this](dbf::DbfDataSet&) { DBNavigator1->DisableMoveButtons(); };
+    data_.AfterEdit = [this](dbf::DbfDataSet&) {
+        DBNavigator1->DisableMoveButtons();
+        RememberStoredValues();
+    };
+    // The edit is over: what was written without the checks no longer
+    // matters to a cancel.
+    data_.AfterPost = [this](dbf::DbfDataSet&) {
+        if (checksOn_) ForgetUncheckedWrite();
+    };
+    data_.AfterCancel = [this](dbf::DbfDataSet&) { ForgetUncheckedWrite(); };
     data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
     source_->OnDataChange = [this](const dbf::DataChange&) {
         if (hooksOn_) DataSourceDataChange();
@@ -800,7 +809,13 @@ void TDataEntryDlg::ArrangeFields(const QString& documentType) {
 void TDataEntryDlg::StoreUnchecked(const std::function<void()>& change) {
     Guarded(this, [&] {
         if (!data_.Editing()) data_.Edit();
+        const UncheckedWrite written = uncheckedWrite_ != UncheckedWrite::None
+                                           ? uncheckedWrite_
+                                       : data_.State() == dbf::DataSetState::Insert
+                                           ? UncheckedWrite::NewRecord
+                                           : UncheckedWrite::StoredRecord;
         change();
+        data_.PutFieldRaw(control::ErrFlag, "");
         checksOn_ = false;
         try {
             data_.Post();
@@ -809,9 +824,42 @@ void TDataEntryDlg::StoreUnchecked(const std::function<void()>& change) {
             throw;
         }
         checksOn_ = true;
+        uncheckedWrite_ = written;
         data_.Edit();
+        MarkUnchecked();
     });
     DBNavigator1->ButtonOf(DbNavigator::Delete)->setEnabled(true);
+}
+
+void TDataEntryDlg::MarkUnchecked() {
+    // Not yet checked, and changed as far as the data set knows: an edit
+    // that ends other than by the store or the cancel of this window (a new
+    // record, a search, a move) stores the record with its checks, and
+    // stops when they refuse it, instead of leaving it quietly as written.
+    data_.PutFieldRaw(control::ErrFlag, "");
+}
+
+void TDataEntryDlg::RememberStoredValues() {
+    if (uncheckedWrite_ != UncheckedWrite::None) return;
+    storedValues_.clear();
+    for (const dbf::DataSetField& field : data_.Fields())
+        if (!field.calculated)
+            storedValues_.emplace_back(field.name, data_.GetFieldRaw(field.name));
+}
+
+void TDataEntryDlg::ForgetUncheckedWrite() {
+    uncheckedWrite_ = UncheckedWrite::None;
+    storedValues_.clear();
+}
+
+void TDataEntryDlg::RestoreStoredValues() {
+    Guarded(this, [&] {
+        for (const auto& [name, value] : storedValues_) data_.PutFieldRaw(name, value);
+        const QScopedValueRollback<bool> unchecked(checksOn_, false);
+        data_.Post();
+    });
+    ForgetUncheckedWrite();
+    DataSourceDataChange();
 }
 
 namespace {
@@ -1154,6 +1202,7 @@ void TDataEntryDlg::BeforeEdit() {
 }
 
 void TDataEntryDlg::AfterDelete() {
+    ForgetUncheckedWrite();
     Status(Q(" Успешно изтриване на ред"));
     // The deleted record goes from the file at once. Should packing fail
     // (another program holds the table), the table is opened again as it is
@@ -1169,6 +1218,18 @@ void TDataEntryDlg::AfterDelete() {
 void TDataEntryDlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
     if (button == B::Cancel && data_.State() == dbf::DataSetState::Edit &&
+        uncheckedWrite_ == UncheckedWrite::StoredRecord) {
+        // A stored record goes back to what it was before this edit, even
+        // where a picked date or kind has been written since.
+        RestoreStoredValues();
+        DBNavigator1->RefreshButtons();
+        return;
+    }
+    // Only a record this edit brought into the table unchecked (a new one
+    // or a copy) is offered for deletion; any other cancel returns the
+    // record to its stored values.
+    if (button == B::Cancel && data_.State() == dbf::DataSetState::Edit &&
+        uncheckedWrite_ == UncheckedWrite::NewRecord &&
         data_.GetFieldString(control::Exported).empty()) {
         const CancelCheck check = CheckBeforeCancel(CollectRecordValues(PeriodPadding::MonthsAndDays),
                                                     Checks(), true);
@@ -1244,7 +1305,9 @@ void TDataEntryDlg::CopyRecord() {
                 data_.PutFieldString(column, "");
             data_.Post();
         }
+        uncheckedWrite_ = UncheckedWrite::NewRecord;
         data_.Edit();
+        MarkUnchecked();
     });
     DataSourceDataChange();
 }

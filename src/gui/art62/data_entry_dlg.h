@@ -3,6 +3,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -153,6 +155,13 @@ private:
     // Stores the record as it is, without the checks before storing, and
     // goes on editing it (a picked date, the personal-number kind).
     void StoreUnchecked(const std::function<void()>& change);
+    // The record being edited holds what the checks have not seen.
+    void MarkUnchecked();
+    // The values of a stored record as its edit begins, put back when an
+    // edit that wrote it unchecked is cancelled.
+    void RememberStoredValues();
+    void RestoreStoredValues();
+    void ForgetUncheckedWrite();
 
     // ---- the record's lifecycle
     Art62Screen Screen() const;
@@ -195,6 +204,11 @@ private:
     Cp1251 activeKind_;
     Cp1251 activeName_;
     bool checksOn_ = true;  // the checks before a record is stored
+    // What this edit wrote into the table without the checks: nothing, a
+    // record it created (new or copied), or a record stored before it.
+    enum class UncheckedWrite { None, NewRecord, StoredRecord };
+    UncheckedWrite uncheckedWrite_ = UncheckedWrite::None;
+    std::vector<std::pair<std::string, std::string>> storedValues_;
     bool hooksOn_ = true;   // the data-change and before-edit rules
     bool arranging_ = false;
     bool closing_ = false;
