@@ -1354,6 +1354,37 @@ private slots:
         QTest::newRow("a picked date") << "a picked date";
     }
 
+    // A refused store puts the focus in the box of the first message.
+    void requiredFieldsLeadToTheFirstFaultyBox() {
+        QFETCH(QStringList, empty);
+        QFETCH(QString, how);
+        QFETCH(QString, focused);
+        Folder f;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.Fill(Without(kConclusion, empty));
+        entry.Focus(entry.Box("DBEdit28"));
+        if (how == QLatin1String("F2")) entry.Key(Qt::Key_F2);
+        else entry.Nav(DbNavigator::Post)->click();
+        QCOMPARE(prompter.Messages().size(), std::size_t(1));
+        QCOMPARE(prompter.Messages()[0].caption, U("Задължителни полета"));
+        QTRY_COMPARE(QApplication::focusWidget(), entry.Get(focused));
+        QVERIFY(entry.State() != DataSetState::Browse);
+    }
+    void requiredFieldsLeadToTheFirstFaultyBox_data() {
+        QTest::addColumn<QStringList>("empty");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("family name, F2") << QStringList{"DBEdit5"} << "F2" << "DBEdit5";
+        QTest::newRow("family name, the store button")
+            << QStringList{"DBEdit5"} << "the store button" << "DBEdit5";
+        QTest::newRow("kind and date, F2")
+            << QStringList{"ComboBox1", "DBEdit7"} << "F2" << "ComboBox1";
+        QTest::newRow("occupation, F2") << QStringList{"DBEdit14"} << "F2" << "DBEdit14";
+    }
+
     void enlargingAndRestoringTheWindow() {
         Folder f({ForeignerRow(1)});
         ScriptedPrompter prompter;

@@ -44,7 +44,14 @@ enum class StoreVerdict {
 struct StoreCheck {
     StoreVerdict verdict = StoreVerdict::Store;
     std::string requiredFields;  // UTF-8, for Incomplete
+    // For Incomplete: the controls that hold the faulty values, in the
+    // order of the messages ("DBEdit8", "DBComboBox2", "ComboBox1").
+    std::vector<std::string> faultyControls;
 };
+
+// The names of the controls the error codes of `codes` ("36,5,12") point
+// at, in order and each once; codes that name no control are passed over.
+std::vector<std::string> ControlsOfErrorCodes(std::string_view codes);
 // The values must have been collected with all of a period padded. Throws
 // rvm::Error when the classifier database cannot be read.
 StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks);

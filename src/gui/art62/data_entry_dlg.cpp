@@ -1172,6 +1172,7 @@ void TDataEntryDlg::BeforePost() {
             throw SilentAbort();
         case StoreVerdict::Incomplete:
             Tell(this, Q("Задължителни полета"), Q(check.requiredFields), MessageIcon::Warning);
+            FocusFirstOf(check.faultyControls);
             throw SilentAbort();
         case StoreVerdict::Duplicate:
             ShowDuplicateWarning();
@@ -1181,6 +1182,19 @@ void TDataEntryDlg::BeforePost() {
     }
     data_.PutFieldRaw(control::ErrFlag, "0");
     data_.PutFieldRaw(col::EmployerIdKind, activeKind_);
+}
+
+void TDataEntryDlg::FocusFirstOf(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        QWidget* box = findChild<QWidget*>(QString::fromStdString(name));
+        if (!box || !box->isVisibleTo(this) || !box->isEnabled() ||
+            box->focusPolicy() == Qt::NoFocus)
+            continue;
+        // Once the refused store is over: leaving the box that has the focus
+        // runs its rules, which must not run inside the store.
+        QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
+        return;
+    }
 }
 
 void TDataEntryDlg::AfterInsert() {

@@ -188,6 +188,8 @@ private:
     void PrintUnsentList();
     report::InquirySource Inquiry() const;
     bool ShowDuplicateWarning();
+    // Puts the focus in the first of the named controls that is shown.
+    void FocusFirstOf(const std::vector<std::string>& names);
     // Closes the window when the user confirms; the record being changed is
     // stored first.
     void Leave();

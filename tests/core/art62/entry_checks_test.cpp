@@ -151,6 +151,15 @@ TEST_F(EntryChecksTest, StoreVerdictsInTheirOrder) {
     EXPECT_EQ(two.verdict, StoreVerdict::Incomplete);
     EXPECT_EQ(two.requiredFields,
               std::string(ErrorCatalogue(8).message) + "  \r" + noFamilyName);
+    // The boxes of those messages, for the window to go to the first.
+    EXPECT_EQ(two.faultyControls, (std::vector<std::string>{"DBEdit3", "DBEdit5"}));
+}
+
+TEST(Art62FaultyControls, NamedByTheCatalogue) {
+    // Personal number twice (5, 36), the kind list, a list, an unknown code.
+    EXPECT_EQ(ControlsOfErrorCodes("5,37,36,1,0"),
+              (std::vector<std::string>{"DBEdit2", "ComboBox1", "DBComboBox2"}));
+    EXPECT_EQ(ControlsOfErrorCodes(""), std::vector<std::string>{});
 }
 
 TEST_F(EntryChecksTest, StoringNeedsTheClassifiers) {
