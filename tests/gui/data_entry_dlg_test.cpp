@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/dbf/dbf_table.h"
@@ -298,6 +300,31 @@ const QStringList kGarnishmentShown = {"DBComboBox4"};
 
 class DataEntryDlgTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application starts: on the offscreen platform, screens of
+    // known sizes side by side, the 1920 x 1080 one the primary (the
+    // platform takes the first by name).
+    static void initMain() {
+        if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return;
+        static QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        auto screen = [](const char* name, int x, int width, int height) {
+            return QStringLiteral("{\"name\":\"%1\",\"x\":%2,\"y\":0,\"width\":%3,"
+                                  "\"height\":%4,\"logicalDpi\":96,\"logicalBaseDpi\":96,"
+                                  "\"dpr\":1}")
+                .arg(QLatin1String(name)).arg(x).arg(width).arg(height);
+        };
+        file.write(QStringLiteral("{\"screens\":[%1,%2,%3]}")
+                       .arg(screen("a 1920x1080", 0, 1920, 1080),
+                            screen("b 1366x768", 1920, 1366, 768),
+                            screen("c 1280x1024", 3286, 1280, 1024))
+                       .toUtf8());
+        file.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
+    }
+
 private slots:
     void initTestCase() { qApp->installEventFilter(new ApplicationKeys(qApp)); }
 
@@ -1402,6 +1429,47 @@ private slots:
         QCOMPARE(entry.window->size(), design);
         QCOMPARE(entry.Box("DBEdit7")->geometry(), box);
         QVERIFY(entry.window->MenuZoomMax->isEnabled());
+    }
+
+    // Enlarged, the window stays on the screen it is on: by 130/100 where
+    // that fits, else as far as it fits.
+    void enlargedWindowStaysOnItsScreen() {
+        QFETCH(QString, name);
+        QFETCH(bool, fullSize);
+        QScreen* target = nullptr;
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->name() == name) target = screen;
+        if (!target) QSKIP("the platform has no screens of known sizes");
+        Folder f({ForeignerRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const QSize design = entry.window->size();
+        entry.window->move(target->availableGeometry().topLeft() + QPoint(20, 20));
+        QTRY_COMPARE(entry.window->screen(), target);
+        entry.window->MenuZoomMax->trigger();
+        const QRect room = target->availableGeometry();
+        QVERIFY2(room.contains(entry.window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                .arg(entry.window->frameGeometry().width())
+                                .arg(entry.window->frameGeometry().height())
+                                .arg(entry.window->frameGeometry().x())
+                                .arg(entry.window->frameGeometry().y())));
+        if (fullSize)
+            QCOMPARE(entry.window->size(),
+                     QSize(design.width() * 130 / 100, design.height() * 130 / 100));
+        else
+            QVERIFY(entry.window->width() > design.width() &&
+                    entry.window->width() < design.width() * 130 / 100);
+        entry.window->MenuZoomNormal->trigger();
+        QCOMPARE(entry.window->size(), design);
+    }
+    void enlargedWindowStaysOnItsScreen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fullSize");
+        QTest::newRow("1366 x 768") << "b 1366x768" << false;
+        QTest::newRow("1280 x 1024") << "c 1280x1024" << false;
+        QTest::newRow("1920 x 1080") << "a 1920x1080" << true;
     }
 
     // ---- the file for the agency -------------------------------------------------

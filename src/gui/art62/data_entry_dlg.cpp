@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -1066,11 +1067,25 @@ void TDataEntryDlg::PersonKindChosen(int index) {
 }
 
 void TDataEntryDlg::Zoom(bool larger) {
-    if (larger) zoom_.Enlarge();
+    // The screen the window is on now: the enlarged window stays on it.
+    const QRect room = screen() ? screen()->availableGeometry() : QRect();
+    if (larger) zoom_.Enlarge(room);
     else zoom_.Restore();
     MenuZoomMax->setEnabled(!larger);
     MenuZoomNormal->setEnabled(larger);
     CentreOnOwner(this);
+    KeepWithin(room);
+}
+
+void TDataEntryDlg::KeepWithin(const QRect& room) {
+    if (!room.isValid()) return;
+    const QRect frame = frameGeometry();
+    QPoint shift;
+    if (frame.right() > room.right()) shift.rx() = room.right() - frame.right();
+    if (frame.left() + shift.x() < room.left()) shift.rx() = room.left() - frame.left();
+    if (frame.bottom() > room.bottom()) shift.ry() = room.bottom() - frame.bottom();
+    if (frame.top() + shift.y() < room.top()) shift.ry() = room.top() - frame.top();
+    if (!shift.isNull()) move(pos() + shift);
 }
 
 void TDataEntryDlg::Search() {

@@ -150,6 +150,8 @@ private:
     void PersonKindDropDown();
     void ListDropDown();
     void Zoom(bool larger);
+    // Moves the window, frame and all, into `room` as far as it fits.
+    void KeepWithin(const QRect& room);
     void Search();
     void FindNext(bool byKey);
     // Stores the record as it is, without the checks before storing, and
