@@ -1431,6 +1431,28 @@ private slots:
         QVERIFY(entry.window->MenuZoomMax->isEnabled());
     }
 
+    // The numbered captions of fields 1 to 3 are read whole beside their
+    // lists, and each list's code-name caption beside the list.
+    void firstFieldsKeepTheirCaptionsReadable() {
+        Folder f({ForeignerRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const std::pair<const char*, const char*> rows[] = {
+            {"Label1", "DBComboBox3"}, {"Label2", "DBComboBox2"}, {"Label3", "DBComboBox1"}};
+        const char* const names[] = {"LabelKind", "LabelCorrection", "LabelDocument"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto* number = entry.Get<QLabel>(QLatin1String(rows[i].first));
+            QWidget* list = entry.Get(QLatin1String(rows[i].second));
+            auto* name = entry.Get<QLabel>(QLatin1String(names[i]));
+            QVERIFY2(number->width() >= number->sizeHint().width(), rows[i].first);
+            QVERIFY2(!number->geometry().intersects(list->geometry()), rows[i].first);
+            QVERIFY2(!name->text().isEmpty(), names[i]);
+            QVERIFY2(name->width() >= name->sizeHint().width(), names[i]);
+            QVERIFY2(!name->geometry().intersects(list->geometry()), names[i]);
+        }
+    }
+
     // Enlarged, the window stays on the screen it is on: by 130/100 where
     // that fits, else as far as it fits.
     void enlargedWindowStaysOnItsScreen() {

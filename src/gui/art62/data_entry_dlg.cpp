@@ -1,5 +1,7 @@
 #include "gui/art62/data_entry_dlg.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -412,6 +414,21 @@ void TDataEntryDlg::BuildControls() {
               {.name = "DataEntryDlg", .caption = Q(VersionText) + Q(" Въвеждане"),
                .size = {1072, 612 + kMenuHeight}, .help = 100, .keysFirst = true},
               rows);
+
+    // The lists of fields 1 to 3 and their code-name captions stand right of
+    // the longest numbered caption, which the font decides.
+    {
+        int right = 0;
+        for (const char* name : {"Label1", "Label2", "Label3"})
+            if (auto* label = findChild<QLabel*>(QLatin1String(name)))
+                right = std::max(right, label->x() + label->sizeHint().width());
+        const int shift = std::max(0, right + 6 - DBComboBox3->x());
+        for (QWidget* w : {static_cast<QWidget*>(DBComboBox3), static_cast<QWidget*>(DBComboBox2),
+                           static_cast<QWidget*>(DBComboBox1), static_cast<QWidget*>(LabelKind),
+                           static_cast<QWidget*>(LabelCorrection),
+                           static_cast<QWidget*>(LabelDocument)})
+            w->move(w->x() + shift, w->y());
+    }
 
     // Groups, from the rows' widgets in the order they were made.
     const QList<QWidget*> made = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
