@@ -258,6 +258,22 @@ public:
         QTest::keyClick(box, Qt::Key_Home);
         for (int i = 0; i < item; ++i) QTest::keyClick(box, Qt::Key_Down);
     }
+    // Pastes `text` through the box's context menu, as with the mouse.
+    bool PasteByMenu(QWidget* box, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        Focus(box);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                    box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &menuEvent);
+        auto* menu = box->findChild<QMenu*>();
+        if (!menu) return false;
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLatin1String("&Paste"))) paste = action;
+        if (paste) paste->trigger();
+        menu->close();
+        return paste != nullptr;
+    }
     void Fill(const Typing& typing) {
         for (const auto& [control, value] : typing) {
             if (qobject_cast<QComboBox*>(Get(control)))
@@ -920,19 +936,7 @@ private slots:
         } else if (how == QLatin1String("type")) {
             entry.Type(qPrintable(control), QStringLiteral("1"));
         } else if (how == QLatin1String("paste by menu")) {
-            QGuiApplication::clipboard()->setText(QStringLiteral("99"));
-            entry.Focus(target);
-            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
-                                        target->mapToGlobal(QPoint(2, 2)));
-            QApplication::sendEvent(target, &menuEvent);
-            auto* menu = target->findChild<QMenu*>();
-            QVERIFY(menu);
-            QAction* paste = nullptr;
-            for (QAction* action : menu->actions())
-                if (action->text().startsWith(QLatin1String("&Paste"))) paste = action;
-            QVERIFY(paste);
-            paste->trigger();
-            menu->close();
+            QVERIFY(entry.PasteByMenu(target, QStringLiteral("99")));
         } else {
             // A key: "Shift+Insert", "Down" or a character.
             entry.Focus(target);
@@ -981,6 +985,25 @@ private slots:
         QTest::newRow("the settlement button") << "BitBtn4" << "click";
         QTest::newRow("the personal-number kind") << "ComboBox1" << "click";
         QTest::newRow("the personal-number kind, Down") << "ComboBox1" << "Down";
+    }
+
+    // Text pasted with the mouse into a box of a pending record goes into
+    // the record, as typing does.
+    void pastingStartsTheEdit() {
+        Folder f({ConclusionRow()});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QVERIFY(entry.PasteByMenu(entry.Box("DBEdit4"), U("а")));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.Box("DBEdit4")->text().size(), U("Петрова").size());
+        QCOMPARE(entry.Field("F8"), entry.Box("DBEdit4")->text());
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F8").size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(Column(f.folder, "F8")[0]), entry.Box("DBEdit4")->text());
+        QVERIFY(prompter.shown.empty());
     }
 
     // Deleting asks first and never takes a sent record; a deletion packs
