@@ -10,12 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/dbf/dbf_table.h"
@@ -254,6 +259,22 @@ public:
         QTest::keyClick(box, Qt::Key_Home);
         for (int i = 0; i < item; ++i) QTest::keyClick(box, Qt::Key_Down);
     }
+    // Pastes `text` through the box's context menu, as with the mouse.
+    bool PasteByMenu(QWidget* box, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        Focus(box);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                    box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &menuEvent);
+        auto* menu = box->findChild<QMenu*>();
+        if (!menu) return false;
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLatin1String("&Paste"))) paste = action;
+        if (paste) paste->trigger();
+        menu->close();
+        return paste != nullptr;
+    }
     void Fill(const Typing& typing) {
         for (const auto& [control, value] : typing) {
             if (qobject_cast<QComboBox*>(Get(control)))
@@ -296,6 +317,31 @@ const QStringList kGarnishmentShown = {"DBComboBox4"};
 
 class DataEntryDlgTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application starts: on the offscreen platform, screens of
+    // known sizes side by side, the 1920 x 1080 one the primary (the
+    // platform takes the first by name).
+    static void initMain() {
+        if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return;
+        static QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        auto screen = [](const char* name, int x, int width, int height) {
+            return QStringLiteral("{\"name\":\"%1\",\"x\":%2,\"y\":0,\"width\":%3,"
+                                  "\"height\":%4,\"logicalDpi\":96,\"logicalBaseDpi\":96,"
+                                  "\"dpr\":1}")
+                .arg(QLatin1String(name)).arg(x).arg(width).arg(height);
+        };
+        file.write(QStringLiteral("{\"screens\":[%1,%2,%3]}")
+                       .arg(screen("a 1920x1080", 0, 1920, 1080),
+                            screen("b 1366x768", 1920, 1366, 768),
+                            screen("c 1280x1024", 3286, 1280, 1024))
+                       .toUtf8());
+        file.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8());
+    }
+
 private slots:
     void initTestCase() { qApp->installEventFilter(new ApplicationKeys(qApp)); }
 
@@ -695,7 +741,9 @@ private slots:
         const QString contract = U(" Невалиден код основание ...");
         const QString termination = U(" Невалиден код основание за прекратяване ...");
         QTest::newRow("contract 7") << "DBEdit8" << "7" << "07" << "";
-        QTest::newRow("contract 19") << "DBEdit8" << "19" << "19" << contract;
+        QTest::newRow("contract 19") << "DBEdit8" << "19" << "19" << "";
+        QTest::newRow("contract 21") << "DBEdit8" << "21" << "21" << "";
+        QTest::newRow("contract 22") << "DBEdit8" << "22" << "22" << contract;
         QTest::newRow("contract 0") << "DBEdit8" << "0" << "00" << contract;
         QTest::newRow("termination 5") << "DBEdit12" << "5" << "005" << "";
         QTest::newRow("termination 65") << "DBEdit12" << "65" << "065" << termination;
@@ -852,47 +900,111 @@ private slots:
         QCOMPARE(asked, 2);
     }
 
-    // An exported record cannot be changed by typing, a list, the calendar
-    // or the personal-number kind: one warning, and the record as it was.
+    // An exported record cannot be changed by any way into an edit: typing,
+    // pasting, a key that picks a list item, a list, the calendar, a pick
+    // list's button or the personal-number kind. One warning, no dialog, and
+    // the record as it was.
     void exportedRecordIsLocked() {
         QFETCH(QString, control);
+        QFETCH(QString, how);
         Folder f({ExportedRow()});
         ScriptedPrompter prompter;
         prompter.answers = {Answer::Ok};
         Entry entry;
         entry.Show();
         const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
-        // A calendar that opens anyway must not hold the test.
-        OnceVisible(&entry.calendar, [&] { entry.calendar.CancelBtn->click(); });
+        // A dialog that opens anyway is told, and must not hold the test.
+        QStringList opened;
+        const std::pair<QWidget*, QString> dialogs[] = {
+            {&entry.calendar, "calendar"},           {&entry.occupations, "occupations"},
+            {&entry.activities, "activities"},       {&entry.contractBases, "contract bases"},
+            {&entry.settlements, "settlements"},     {&entry.terminationBases, "termination bases"}};
+        for (const auto& [dialog, name] : dialogs)
+            OnceVisible(dialog, [&opened, dialog = dialog, name = name] {
+                opened << name;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                if (dialog->isVisible()) dialog->close();
+            });
         QWidget* target = entry.Get(control);
-        if (auto* list = qobject_cast<QComboBox*>(target)) {
-            entry.Focus(list);
-            QTest::mouseClick(list, Qt::LeftButton);
-            list->hidePopup();
-        } else if (auto* button = qobject_cast<QToolButton*>(target)) {
-            button->click();
-        } else {
+        if (how == QLatin1String("click")) {
+            if (auto* list = qobject_cast<QComboBox*>(target)) {
+                entry.Focus(list);
+                QTest::mouseClick(list, Qt::LeftButton);
+                list->hidePopup();
+            } else {
+                qobject_cast<QToolButton*>(target)->click();
+            }
+        } else if (how == QLatin1String("type")) {
             entry.Type(qPrintable(control), QStringLiteral("1"));
+        } else if (how == QLatin1String("paste by menu")) {
+            QVERIFY(entry.PasteByMenu(target, QStringLiteral("99")));
+        } else {
+            // A key: "Shift+Insert", "Down" or a character.
+            entry.Focus(target);
+            if (how == QLatin1String("Shift+Insert"))
+                QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+            else if (how == QLatin1String("Down"))
+                QTest::keyClick(target, Qt::Key_Down);
+            else
+                TypeText(target, how);
         }
         QCOMPARE(prompter.MessageTexts(), QStringList{kLocked});
         QCOMPARE(prompter.Messages()[0].caption, QString());
         QCOMPARE(prompter.Messages()[0].icon, MessageIcon::Warning);
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, QStringList());
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(entry.Box("DBEdit3")->text(), U("Иван"));
         QCOMPARE(entry.Box("DBEdit28")->text(), QStringLiteral("20"));
         QCOMPARE(entry.Box("DBEdit7")->text(), QStringLiteral("01.02.2025"));
+        QCOMPARE(entry.Box("DBEdit8")->text(), QStringLiteral("01"));
+        QCOMPARE(entry.Box("DBEdit14")->text(), QStringLiteral("24116004"));
         QCOMPARE(entry.List("DBComboBox2")->currentText(), QStringLiteral("0"));
+        QCOMPARE(entry.List("DBComboBox1")->currentText(), QStringLiteral("1"));
         QCOMPARE(entry.KindList()->currentText(), U("ЕГН"));
         QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
     }
     void exportedRecordIsLocked_data() {
         QTest::addColumn<QString>("control");
-        QTest::newRow("typing a name") << "DBEdit3";
-        QTest::newRow("typing a number") << "DBEdit28";
-        QTest::newRow("the correction list") << "DBComboBox2";
-        QTest::newRow("the document type list") << "DBComboBox1";
-        QTest::newRow("the calendar") << "PopupCalBtn1";
-        QTest::newRow("the personal-number kind") << "ComboBox1";
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typing a name") << "DBEdit3" << "type";
+        QTest::newRow("typing a number") << "DBEdit28" << "type";
+        QTest::newRow("pasting a name by the menu") << "DBEdit3" << "paste by menu";
+        QTest::newRow("pasting a number by the menu") << "DBEdit28" << "paste by menu";
+        QTest::newRow("pasting with Shift+Insert") << "DBEdit3" << "Shift+Insert";
+        QTest::newRow("the correction list") << "DBComboBox2" << "click";
+        QTest::newRow("the correction list, key 2") << "DBComboBox2" << "2";
+        QTest::newRow("the correction list, key 0") << "DBComboBox2" << "0";
+        QTest::newRow("the correction list, Down") << "DBComboBox2" << "Down";
+        QTest::newRow("the document type list") << "DBComboBox1" << "click";
+        QTest::newRow("the document type list, key 2") << "DBComboBox1" << "2";
+        QTest::newRow("the working time list") << "DBComboBox5" << "click";
+        QTest::newRow("the calendar") << "PopupCalBtn1" << "click";
+        QTest::newRow("the occupation button") << "BitBtn1" << "click";
+        QTest::newRow("the activity button") << "BitBtn2" << "click";
+        QTest::newRow("the contract basis button") << "BitBtn3" << "click";
+        QTest::newRow("the settlement button") << "BitBtn4" << "click";
+        QTest::newRow("the personal-number kind") << "ComboBox1" << "click";
+        QTest::newRow("the personal-number kind, Down") << "ComboBox1" << "Down";
+    }
+
+    // Text pasted with the mouse into a box of a pending record goes into
+    // the record, as typing does.
+    void pastingStartsTheEdit() {
+        Folder f({ConclusionRow()});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QVERIFY(entry.PasteByMenu(entry.Box("DBEdit4"), U("а")));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.Box("DBEdit4")->text().size(), U("Петрова").size());
+        QCOMPARE(entry.Field("F8"), entry.Box("DBEdit4")->text());
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F8").size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(Column(f.folder, "F8")[0]), entry.Box("DBEdit4")->text());
+        QVERIFY(prompter.shown.empty());
     }
 
     // Deleting asks first and never takes a sent record; a deletion packs
@@ -1130,6 +1242,200 @@ private slots:
         QCOMPARE(Column(f.folder, "F5"), (Strings{"7501020018", "7501020018"}));
         QCOMPARE(Column(f.folder, "F21"), (Strings{"6920", "0111"}));
     }
+    // Storing with the focus still in a box first does what leaving the box
+    // does: the basis is padded before the duplicate check, field 27 is
+    // stored padded, field 19A gets the name of the occupation typed.
+    void focusedBoxIsLeftBeforeStoring() {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);  // empty: the pending twin makes it a duplicate
+        const bool duplicate = stored.isEmpty();
+        Folder f(duplicate ? std::vector<Row>{ConclusionRow()} : std::vector<Row>{});
+        ScriptedPrompter prompter;
+        if (duplicate) prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        if (duplicate) entry.Nav(DbNavigator::New)->click();
+        const bool termination = form == QLatin1String("termination");
+        Typing typing = Without(termination ? kTermination : kConclusion, {box});
+        if (termination) typing.emplace_back("DBEdit23", "2");  // field 30
+        entry.Fill(typing);
+        entry.Type(qPrintable(box), typed);
+        if (how == QLatin1String("F2")) entry.Key(Qt::Key_F2);
+        else if (how == QLatin1String("Esc")) entry.Key(Qt::Key_Escape);
+        else entry.Nav(DbNavigator::Post)->click();
+        if (duplicate) {
+            QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+            QVERIFY(entry.window->isVisible());
+            QVERIFY(entry.State() != DataSetState::Browse);
+            QCOMPARE(Column(f.folder, "F5").size(), std::size_t(1));
+        } else {
+            QCOMPARE(prompter.MessageTexts().join(QLatin1Char('|')), QString());
+            QCOMPARE(entry.State(), DataSetState::Browse);
+            QCOMPARE(Column(f.folder, qPrintable(column)),
+                     std::vector<std::string>{stored.toStdString()});
+        }
+    }
+    void focusedBoxIsLeftBeforeStoring_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        for (const char* how : {"F2", "Esc", "the store button"})
+            QTest::addRow("basis 1 of a pending twin, %s", how)
+                << "conclusion" << "DBEdit8" << "1" << how << "F12" << "";
+        QTest::newRow("termination basis 5, F2")
+            << "termination" << "DBEdit12" << "5" << "F2" << "F27" << "005";
+        QTest::newRow("termination basis 5, the store button")
+            << "termination" << "DBEdit12" << "5" << "the store button" << "F27" << "005";
+        QTest::newRow("occupation, F2") << "conclusion" << "DBEdit14" << "24116004" << "F2"
+                                        << "F19A" << U("Счетоводител");
+    }
+
+    // A record written without the checks (a picked date or kind on a new
+    // record, a copy) stays in editing. Ending that edit by a new record, a
+    // search or find next stores it with the checks, which refuse it here:
+    // the window stays on it, and the cancel still offers to delete it.
+    void uncheckedRecordIsNotLeftQuietly() {
+        QFETCH(QString, write);
+        QFETCH(QString, route);
+        Folder f({ConclusionRow()});
+        ScriptedPrompter prompter;
+        const bool copy = write == QLatin1String("copy");
+        prompter.lines = {QStringLiteral("75")};
+        prompter.answers = copy ? std::deque<Answer>{Answer::Yes, Answer::Ok, Answer::Ok, Answer::Ok}
+                                : std::deque<Answer>{Answer::Ok, Answer::Yes, Answer::Ok};
+        Entry entry;
+        entry.Show();
+        // A criterion for find next, found on the stored record.
+        entry.Focus(entry.Box("DBEdit2"));
+        entry.Key(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(entry.RecNo(), std::uint32_t(1));
+        if (route == QLatin1String("Ctrl+F")) prompter.lines = {QStringLiteral("75")};
+
+        if (copy) {
+            entry.Key(Qt::Key_F8);
+        } else {
+            entry.Nav(DbNavigator::New)->click();
+            if (write == QLatin1String("date")) {
+                OnceVisible(&entry.calendar, [&] { entry.calendar.OKBtn->click(); });
+                entry.Get<QToolButton>(QStringLiteral("PopupCalBtn1"))->click();
+            } else {
+                entry.Choose(QStringLiteral("ComboBox1"), U("ЛНЧ"));
+            }
+        }
+        QCOMPARE(Column(f.folder, "F5").size(), std::size_t(2));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        const std::size_t before = prompter.Messages().size();
+
+        entry.Focus(entry.Box("DBEdit2"));
+        if (route == QLatin1String("Ctrl+Ins")) entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        else if (route == QLatin1String("Ctrl+F")) entry.Key(Qt::Key_F, Qt::ControlModifier);
+        else entry.Key(Qt::Key_F3);
+        const auto said = prompter.Messages();
+        QCOMPARE(said.size(), before + 1);
+        if (copy) QCOMPARE(said.back().text, kDuplicate);
+        else QCOMPARE(said.back().caption, U("Задължителни полета"));
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        QCOMPARE(Column(f.folder, "F5").size(), std::size_t(2));
+
+        entry.Nav(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.Messages().at(before + 1).text,
+                 copy ? U("Отказ от нов дублиран РВМ ?  ") : kDeleteOnCancel);
+        QCOMPARE(Column(f.folder, "F5"), std::vector<std::string>{"7501020018"});
+    }
+    void uncheckedRecordIsNotLeftQuietly_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("route");
+        for (const char* write : {"date", "kind", "copy"})
+            for (const char* route : {"Ctrl+Ins", "Ctrl+F", "F3"})
+                QTest::addRow("%s, %s", write, route) << write << route;
+    }
+
+    // Cancelling the edit of a stored, checked notice returns it to what
+    // was stored, with no offer to delete it: after a typo that made it
+    // another pending notice's duplicate, and after a date picked for it
+    // (written without the checks) once field 14 was emptied.
+    void cancelReturnsAStoredNoticeToItsValues() {
+        QFETCH(QString, change);
+        Folder f({ForeignerRow(1), ForeignerRow(2)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        const char* const columns[] = {"F5", "F6", "F7", "F10", "F12", "F14", "ErrFlag"};
+        auto table = [&] {
+            std::vector<std::vector<std::string>> values;
+            for (const char* column : columns) values.push_back(Column(f.folder, column));
+            return values;
+        };
+        const auto before = table();
+        QStringList expected;
+        if (change == QLatin1String("a twin's number")) {
+            prompter.answers = {Answer::Ok};
+            entry.Enter(QStringLiteral("DBEdit2"), QStringLiteral("1000000001"));
+            entry.Key(Qt::Key_F2);
+            expected << kDuplicate;
+        } else {
+            entry.Enter(QStringLiteral("DBEdit9"), QString());
+            OnceVisible(&entry.calendar, [&] { entry.calendar.OKBtn->click(); });
+            entry.Get<QToolButton>(QStringLiteral("PopupCalBtn1"))->click();
+            QCOMPARE(Column(f.folder, "F14"), (std::vector<std::string>{"03.02.2025", ""}));
+        }
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        entry.Nav(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.MessageTexts(), expected);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.RecNo(), std::uint32_t(2));
+        QCOMPARE(entry.Box("DBEdit2")->text(), QStringLiteral("1000000002"));
+        QCOMPARE(entry.Box("DBEdit9")->text(), QStringLiteral("03.02.2025"));
+        QCOMPARE(entry.Box("DBEdit7")->text(), QStringLiteral("01.02.2025"));
+        QVERIFY(table() == before);
+    }
+    void cancelReturnsAStoredNoticeToItsValues_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a twin's number, refused") << "a twin's number";
+        QTest::newRow("a picked date") << "a picked date";
+    }
+
+    // A refused store puts the focus in the box of the first message.
+    void requiredFieldsLeadToTheFirstFaultyBox() {
+        QFETCH(QStringList, empty);
+        QFETCH(QString, how);
+        QFETCH(QString, focused);
+        Folder f;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.Fill(Without(kConclusion, empty));
+        entry.Focus(entry.Box("DBEdit28"));
+        if (how == QLatin1String("F2")) entry.Key(Qt::Key_F2);
+        else entry.Nav(DbNavigator::Post)->click();
+        QCOMPARE(prompter.Messages().size(), std::size_t(1));
+        QCOMPARE(prompter.Messages()[0].caption, U("Задължителни полета"));
+        QTRY_COMPARE(QApplication::focusWidget(), entry.Get(focused));
+        QVERIFY(entry.State() != DataSetState::Browse);
+    }
+    void requiredFieldsLeadToTheFirstFaultyBox_data() {
+        QTest::addColumn<QStringList>("empty");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("family name, F2") << QStringList{"DBEdit5"} << "F2" << "DBEdit5";
+        QTest::newRow("family name, the store button")
+            << QStringList{"DBEdit5"} << "the store button" << "DBEdit5";
+        QTest::newRow("kind and date, F2")
+            << QStringList{"ComboBox1", "DBEdit7"} << "F2" << "ComboBox1";
+        QTest::newRow("occupation, F2") << QStringList{"DBEdit14"} << "F2" << "DBEdit14";
+    }
+
     void enlargingAndRestoringTheWindow() {
         Folder f({ForeignerRow(1)});
         ScriptedPrompter prompter;
@@ -1147,6 +1453,69 @@ private slots:
         QCOMPARE(entry.window->size(), design);
         QCOMPARE(entry.Box("DBEdit7")->geometry(), box);
         QVERIFY(entry.window->MenuZoomMax->isEnabled());
+    }
+
+    // The numbered captions of fields 1 to 3 are read whole beside their
+    // lists, and each list's code-name caption beside the list.
+    void firstFieldsKeepTheirCaptionsReadable() {
+        Folder f({ForeignerRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const std::pair<const char*, const char*> rows[] = {
+            {"Label1", "DBComboBox3"}, {"Label2", "DBComboBox2"}, {"Label3", "DBComboBox1"}};
+        const char* const names[] = {"LabelKind", "LabelCorrection", "LabelDocument"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto* number = entry.Get<QLabel>(QLatin1String(rows[i].first));
+            QWidget* list = entry.Get(QLatin1String(rows[i].second));
+            auto* name = entry.Get<QLabel>(QLatin1String(names[i]));
+            QVERIFY2(number->width() >= number->sizeHint().width(), rows[i].first);
+            QVERIFY2(!number->geometry().intersects(list->geometry()), rows[i].first);
+            QVERIFY2(!name->text().isEmpty(), names[i]);
+            QVERIFY2(name->width() >= name->sizeHint().width(), names[i]);
+            QVERIFY2(!name->geometry().intersects(list->geometry()), names[i]);
+        }
+    }
+
+    // Enlarged, the window stays on the screen it is on: by 130/100 where
+    // that fits, else as far as it fits.
+    void enlargedWindowStaysOnItsScreen() {
+        QFETCH(QString, name);
+        QFETCH(bool, fullSize);
+        QScreen* target = nullptr;
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->name() == name) target = screen;
+        if (!target) QSKIP("the platform has no screens of known sizes");
+        Folder f({ForeignerRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const QSize design = entry.window->size();
+        entry.window->move(target->availableGeometry().topLeft() + QPoint(20, 20));
+        QTRY_COMPARE(entry.window->screen(), target);
+        entry.window->MenuZoomMax->trigger();
+        const QRect room = target->availableGeometry();
+        QVERIFY2(room.contains(entry.window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                .arg(entry.window->frameGeometry().width())
+                                .arg(entry.window->frameGeometry().height())
+                                .arg(entry.window->frameGeometry().x())
+                                .arg(entry.window->frameGeometry().y())));
+        if (fullSize)
+            QCOMPARE(entry.window->size(),
+                     QSize(design.width() * 130 / 100, design.height() * 130 / 100));
+        else
+            QVERIFY(entry.window->width() > design.width() &&
+                    entry.window->width() < design.width() * 130 / 100);
+        entry.window->MenuZoomNormal->trigger();
+        QCOMPARE(entry.window->size(), design);
+    }
+    void enlargedWindowStaysOnItsScreen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fullSize");
+        QTest::newRow("1366 x 768") << "b 1366x768" << false;
+        QTest::newRow("1280 x 1024") << "c 1280x1024" << false;
+        QTest::newRow("1920 x 1080") << "a 1920x1080" << true;
     }
 
     // ---- the file for the agency -------------------------------------------------

@@ -1,5 +1,7 @@
 #include "core/art62/entry_checks.h"
 
+#include <algorithm>
+
 #include "core/art62/entry_rules.h"
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_table.h"
@@ -18,19 +20,38 @@ bool IsPendingDuplicate(const RecordValues& values, const Art62Checks& checks) {
     return found > 0 && std::uint32_t(found) != checks.recNo;
 }
 
+std::vector<std::string> ControlsOfErrorCodes(std::string_view codes) {
+    std::vector<std::string> names;
+    for (int code : ParseErrorCodes(codes)) {
+        const ErrorEntry& e = ErrorCatalogue(code);
+        std::string family;
+        switch (e.kind) {
+            case kControlDbEdit: family = "DBEdit"; break;
+            case kControlDbComboBox: family = "DBComboBox"; break;
+            case kControlComboBox: family = "ComboBox"; break;
+            case kControlEdit: family = "Edit"; break;
+            default: continue;
+        }
+        std::string name = family + std::to_string(e.control);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks) {
     // The store stops at the first wrong year.
     if (!BadYearFields(values, checks.currentYear).empty()) return {StoreVerdict::BadYear, {}};
     std::string codes;
     if (!ValidateRecord(NotificationKind::Art62, values, checks.lookups, {}, codes))
-        return {StoreVerdict::Incomplete, RequiredFieldsText(codes)};
+        return {StoreVerdict::Incomplete, RequiredFieldsText(codes), ControlsOfErrorCodes(codes)};
     if (IsPendingDuplicate(values, checks)) return {StoreVerdict::Duplicate, {}};
     return {};
 }
 
 CancelCheck CheckBeforeCancel(const RecordValues& values, const Art62Checks& checks,
-                              bool storedPending) {
-    if (!storedPending) return {};
+                              bool writtenUnchecked) {
+    if (!writtenUnchecked) return {};
     if (IsPendingDuplicate(values, checks)) return {CancelVerdict::OfferDeleteDuplicate, 0};
     CancelCheck check;
     check.badYears = int(BadYearFields(values, checks.currentYear).size());

@@ -44,22 +44,32 @@ enum class StoreVerdict {
 struct StoreCheck {
     StoreVerdict verdict = StoreVerdict::Store;
     std::string requiredFields;  // UTF-8, for Incomplete
+    // For Incomplete: the controls that hold the faulty values, in the
+    // order of the messages ("DBEdit8", "DBComboBox2", "ComboBox1").
+    std::vector<std::string> faultyControls;
 };
+
+// The names of the controls the error codes of `codes` ("36,5,12") point
+// at, in order and each once; codes that name no control are passed over.
+std::vector<std::string> ControlsOfErrorCodes(std::string_view codes);
 // The values must have been collected with all of a period padded. Throws
 // rvm::Error when the classifier database cannot be read.
 StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks);
 
-// Cancelling the edit of a record already in the table (stored, pending):
+// Cancelling the edit of a record that this edit wrote into the table
+// without the checks (a new record stored by a picked date or kind, a copy):
 // one that duplicates another or fails the checks is offered for deletion.
+// A record stored before the edit is never offered: its cancel returns it to
+// its stored values.
 enum class CancelVerdict { Cancel, OfferDeleteDuplicate, OfferDeleteIncomplete };
 struct CancelCheck {
     CancelVerdict verdict = CancelVerdict::Cancel;
     int badYears = 0;  // each is told "Невалидна година  ... "
 };
-// `storedPending`: the record is being edited (not inserted) and is not
-// exported; any other cancel simply cancels.
+// `writtenUnchecked`: the record is such a record, being edited (not
+// inserted) and not exported; any other cancel simply cancels.
 CancelCheck CheckBeforeCancel(const RecordValues& values, const Art62Checks& checks,
-                              bool storedPending);
+                              bool writtenUnchecked);
 
 // Leaving the window with "Изход" or Esc.
 enum class ExitVerdict {

@@ -105,7 +105,7 @@ std::optional<Art62Arrangement> ArrangeFields(std::string_view documentType) {
 std::optional<PaddedCode> PadContractBasis(std::string_view text) {
     if (text.empty()) return std::nullopt;
     PaddedCode code{Cp1251(text.size() == 1 ? "0" : "") + Cp1251(text), false};
-    code.inRange = !IsOutOfRange(code.text, 1, 18);
+    code.inRange = !IsOutOfRange(code.text, 1, kLastContractBasis);
     return code;
 }
 

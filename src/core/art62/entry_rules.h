@@ -73,7 +73,10 @@ struct PaddedCode {
     Cp1251 text;
     bool inRange = false;
 };
-// Field 12: one character gets a "0" in front; 1 to 18 are in range.
+// The contract bases the pick list offers and the record check accepts.
+inline constexpr int kLastContractBasis = 21;
+// Field 12: one character gets a "0" in front; 1 to kLastContractBasis are
+// in range.
 std::optional<PaddedCode> PadContractBasis(std::string_view text);
 // Field 27: to three characters with zeros in front; 1 to 64 are in range.
 std::optional<PaddedCode> PadTerminationBasis(std::string_view text);

@@ -1,18 +1,39 @@
 #include "gui/app/form_zoom.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 namespace rvm::gui {
 namespace {
 
-QRect Scaled(const QRect& r) {
-    return QRect(r.x() * 130 / 100, r.y() * 130 / 100, r.width() * 130 / 100,
-                 r.height() * 130 / 100);
+// A scale of num/den.
+struct Scale {
+    int num = 130;
+    int den = 100;
+    int Of(int n) const { return n * num / den; }
+};
+
+QRect Scaled(const QRect& r, Scale s) {
+    return QRect(s.Of(r.x()), s.Of(r.y()), s.Of(r.width()), s.Of(r.height()));
+}
+
+// 130/100, or the largest scale in thousandths (not below one) at which
+// `design` with its frame fits into `room`.
+Scale ScaleFor(const QSize& design, const QSize& frame, const QRect& room) {
+    Scale s;
+    if (!room.isValid() || design.isEmpty()) return s;
+    if (s.Of(design.width()) + frame.width() <= room.width() &&
+        s.Of(design.height()) + frame.height() <= room.height())
+        return s;
+    const int across = (room.width() - frame.width()) * 1000 / design.width();
+    const int down = (room.height() - frame.height()) * 1000 / design.height();
+    return {std::max(1000, std::min(across, down)), 1000};
 }
 
 }  // namespace
 
-void FormZoom::Enlarge() {
+void FormZoom::Enlarge(const QRect& room) {
     if (enlarged_) return;
     geometry_.clear();
     fonts_.clear();
@@ -23,14 +44,16 @@ void FormZoom::Enlarge() {
         fonts_.emplace_back(w, w->font());
     }
     const QSize design = window_->size();
-    window_->setFixedSize(design.width() * 130 / 100, design.height() * 130 / 100);
+    const Scale scale =
+        ScaleFor(design, window_->frameGeometry().size() - window_->size(), room);
+    window_->setFixedSize(scale.Of(design.width()), scale.Of(design.height()));
     geometry_.emplace_back(window_, QRect(QPoint(), design));
     for (const auto& [w, r] : geometry_)
-        if (w != window_) w->setGeometry(Scaled(r));
+        if (w != window_) w->setGeometry(Scaled(r, scale));
     for (const auto& [w, f] : fonts_) {
         QFont font = f;
-        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.3);
-        else if (font.pixelSize() > 0) font.setPixelSize(font.pixelSize() * 13 / 10);
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale.num / scale.den);
+        else if (font.pixelSize() > 0) font.setPixelSize(scale.Of(font.pixelSize()));
         w->setFont(font);
     }
     enlarged_ = true;

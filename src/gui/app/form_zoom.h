@@ -18,7 +18,10 @@ public:
     explicit FormZoom(QWidget* window) : window_(window) {}
 
     bool Enlarged() const { return enlarged_; }
-    void Enlarge();
+    // By 130/100; by less when `room` (the free part of the window's screen,
+    // the window's frame included) is given and the enlarged window would
+    // not fit into it, though never below the design size.
+    void Enlarge(const QRect& room = QRect());
     void Restore();
 
 private:

@@ -1,5 +1,7 @@
 #include "gui/art62/data_entry_dlg.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -412,6 +415,21 @@ void TDataEntryDlg::BuildControls() {
                .size = {1072, 612 + kMenuHeight}, .help = 100, .keysFirst = true},
               rows);
 
+    // The lists of fields 1 to 3 and their code-name captions stand right of
+    // the longest numbered caption, which the font decides.
+    {
+        int right = 0;
+        for (const char* name : {"Label1", "Label2", "Label3"})
+            if (auto* label = findChild<QLabel*>(QLatin1String(name)))
+                right = std::max(right, label->x() + label->sizeHint().width());
+        const int shift = std::max(0, right + 6 - DBComboBox3->x());
+        for (QWidget* w : {static_cast<QWidget*>(DBComboBox3), static_cast<QWidget*>(DBComboBox2),
+                           static_cast<QWidget*>(DBComboBox1), static_cast<QWidget*>(LabelKind),
+                           static_cast<QWidget*>(LabelCorrection),
+                           static_cast<QWidget*>(LabelDocument)})
+            w->move(w->x() + shift, w->y());
+    }
+
     // Groups, from the rows' widgets in the order they were made.
     const QList<QWidget*> made = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     std::size_t next = 0;
@@ -548,7 +566,16 @@ void TDataEntryDlg::WireDataSet() {
     data_.BeforeEdit = [this](dbf::DbfDataSet&) { BeforeEdit(); };
     // Once the record is held for editing: a record another copy of the
     // program holds is never edited, and the bar stays as it was.
-    data_.AfterEdit = [this](dbf::DbfDataSet&) { DBNavigator1->DisableMoveButtons(); };
+    data_.AfterEdit = [this](dbf::DbfDataSet&) {
+        DBNavigator1->DisableMoveButtons();
+        RememberStoredValues();
+    };
+    // The edit is over: what was written without the checks no longer
+    // matters to a cancel.
+    data_.AfterPost = [this](dbf::DbfDataSet&) {
+        if (checksOn_) ForgetUncheckedWrite();
+    };
+    data_.AfterCancel = [this](dbf::DbfDataSet&) { ForgetUncheckedWrite(); };
     data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
     source_->OnDataChange = [this](const dbf::DataChange&) {
         if (hooksOn_) DataSourceDataChange();
@@ -800,7 +827,13 @@ void TDataEntryDlg::ArrangeFields(const QString& documentType) {
 void TDataEntryDlg::StoreUnchecked(const std::function<void()>& change) {
     Guarded(this, [&] {
         if (!data_.Editing()) data_.Edit();
+        const UncheckedWrite written = uncheckedWrite_ != UncheckedWrite::None
+                                           ? uncheckedWrite_
+                                       : data_.State() == dbf::DataSetState::Insert
+                                           ? UncheckedWrite::NewRecord
+                                           : UncheckedWrite::StoredRecord;
         change();
+        data_.PutFieldRaw(control::ErrFlag, "");
         checksOn_ = false;
         try {
             data_.Post();
@@ -809,9 +842,42 @@ void TDataEntryDlg::StoreUnchecked(const std::function<void()>& change) {
             throw;
         }
         checksOn_ = true;
+        uncheckedWrite_ = written;
         data_.Edit();
+        MarkUnchecked();
     });
     DBNavigator1->ButtonOf(DbNavigator::Delete)->setEnabled(true);
+}
+
+void TDataEntryDlg::MarkUnchecked() {
+    // Not yet checked, and changed as far as the data set knows: an edit
+    // that ends other than by the store or the cancel of this window (a new
+    // record, a search, a move) stores the record with its checks, and
+    // stops when they refuse it, instead of leaving it quietly as written.
+    data_.PutFieldRaw(control::ErrFlag, "");
+}
+
+void TDataEntryDlg::RememberStoredValues() {
+    if (uncheckedWrite_ != UncheckedWrite::None) return;
+    storedValues_.clear();
+    for (const dbf::DataSetField& field : data_.Fields())
+        if (!field.calculated)
+            storedValues_.emplace_back(field.name, data_.GetFieldRaw(field.name));
+}
+
+void TDataEntryDlg::ForgetUncheckedWrite() {
+    uncheckedWrite_ = UncheckedWrite::None;
+    storedValues_.clear();
+}
+
+void TDataEntryDlg::RestoreStoredValues() {
+    Guarded(this, [&] {
+        for (const auto& [name, value] : storedValues_) data_.PutFieldRaw(name, value);
+        const QScopedValueRollback<bool> unchecked(checksOn_, false);
+        data_.Post();
+    });
+    ForgetUncheckedWrite();
+    DataSourceDataChange();
 }
 
 namespace {
@@ -830,6 +896,24 @@ bool PutIfChanged(dbf::DbfDataSet& data, const char* column, const Cp1251& value
 }
 
 }  // namespace
+
+void TDataEntryDlg::ExitRuleOf(const QString& name, bool offerPicker) {
+    if (name == QLatin1String("DBEdit2")) PersonalNumberExit();
+    else if (name == QLatin1String("DBEdit8")) ContractBasisExit(offerPicker);
+    else if (name == QLatin1String("DBEdit12")) TerminationBasisExit(offerPicker);
+    else if (name == QLatin1String("DBEdit14")) CodeBoxExit(19);
+    else if (name == QLatin1String("DBEdit16")) CodeBoxExit(21);
+    else if (name == QLatin1String("DBEdit6")) CodeBoxExit(22);
+}
+
+void TDataEntryDlg::LeaveFocusedBox() {
+    if (!data_.Active() || !data_.Editing()) return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this) return;
+    // A basis out of range is told by the check that follows, not by
+    // opening its pick list in the middle of storing.
+    ExitRuleOf(focused->objectName(), false);
+}
 
 void TDataEntryDlg::PersonalNumberExit() {
     if (!data_.Active() || !data_.Editing()) return;
@@ -851,28 +935,30 @@ void TDataEntryDlg::PersonalNumberExit() {
     });
 }
 
-void TDataEntryDlg::ContractBasisExit() {
+void TDataEntryDlg::ContractBasisExit(bool offerPicker) {
     const std::optional<PaddedCode> code = PadContractBasis(ToCp1251(Edit("DBEdit8")->text()));
-    if (!code || !data_.Active()) return;
+    // A sent record keeps what it was sent with.
+    if (!code || !data_.Active() || Exported()) return;
     Guarded(this, [&] { PutIfChanged(data_, col::BasisCode, code->text); });
     Edit("DBEdit8")->Reload();
     Status(QString());
     if (!code->inRange) {
         Status(Q(" Невалиден код основание ..."));
-        PickBasis(12);
+        if (offerPicker) PickBasis(12);
     }
 }
 
-void TDataEntryDlg::TerminationBasisExit() {
+void TDataEntryDlg::TerminationBasisExit(bool offerPicker) {
     const std::optional<PaddedCode> code =
         PadTerminationBasis(ToCp1251(Edit("DBEdit12")->text()));
-    if (!code || !data_.Active()) return;
+    // A sent record keeps what it was sent with.
+    if (!code || !data_.Active() || Exported()) return;
     Guarded(this, [&] { PutIfChanged(data_, col::TerminationBasis, code->text); });
     Edit("DBEdit12")->Reload();
     Status(QString());
     if (!code->inRange) {
         Status(Q(" Невалиден код основание за прекратяване ..."));
-        PickBasis(27);
+        if (offerPicker) PickBasis(27);
     }
 }
 
@@ -935,16 +1021,17 @@ void TDataEntryDlg::PickCode(int field) {
     LookupForm* picker = field == 19   ? pickers_.occupations
                          : field == 21 ? pickers_.activities
                                        : pickers_.settlements;
-    if (picker && data_.Active()) {
-        const bool exported = Exported();
-        if (exported || Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) {
-            const std::optional<Picked> picked = picker->Pick(Edit(boxes.codeEdit)->text());
-            if (picked && !exported)
-                Guarded(this, [&] {
-                    data_.PutFieldRaw(boxes.codeColumn, ToCp1251(picked->code));
-                    data_.PutFieldRaw(boxes.nameColumn, ToCp1251(picked->text));
-                });
-        }
+    if (Exported()) {
+        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        return;
+    }
+    if (picker && data_.Active() && Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) {
+        const std::optional<Picked> picked = picker->Pick(Edit(boxes.codeEdit)->text());
+        if (picked)
+            Guarded(this, [&] {
+                data_.PutFieldRaw(boxes.codeColumn, ToCp1251(picked->code));
+                data_.PutFieldRaw(boxes.nameColumn, ToCp1251(picked->text));
+            });
     }
     focusNextChild();
 }
@@ -955,10 +1042,7 @@ void TDataEntryDlg::PickBasis(int field) {
     const char* column = field == 12 ? col::BasisCode : col::TerminationBasis;
     if (!picker || !data_.Active()) return;
     if (Exported()) {
-        const QString kept = box->text();
-        picker->Pick(kept);
-        box->setText(kept);
-        focusNextChild();
+        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
         return;
     }
     if (field == 12 && DBComboBox2->currentIndex() < 0) {
@@ -1000,11 +1084,25 @@ void TDataEntryDlg::PersonKindChosen(int index) {
 }
 
 void TDataEntryDlg::Zoom(bool larger) {
-    if (larger) zoom_.Enlarge();
+    // The screen the window is on now: the enlarged window stays on it.
+    const QRect room = screen() ? screen()->availableGeometry() : QRect();
+    if (larger) zoom_.Enlarge(room);
     else zoom_.Restore();
     MenuZoomMax->setEnabled(!larger);
     MenuZoomNormal->setEnabled(larger);
     CentreOnOwner(this);
+    KeepWithin(room);
+}
+
+void TDataEntryDlg::KeepWithin(const QRect& room) {
+    if (!room.isValid()) return;
+    const QRect frame = frameGeometry();
+    QPoint shift;
+    if (frame.right() > room.right()) shift.rx() = room.right() - frame.right();
+    if (frame.left() + shift.x() < room.left()) shift.rx() = room.left() - frame.left();
+    if (frame.bottom() > room.bottom()) shift.ry() = room.bottom() - frame.bottom();
+    if (frame.top() + shift.y() < room.top()) shift.ry() = room.top() - frame.top();
+    if (!shift.isNull()) move(pos() + shift);
 }
 
 void TDataEntryDlg::Search() {
@@ -1095,6 +1193,9 @@ bool TDataEntryDlg::ShowDuplicateWarning() {
 
 void TDataEntryDlg::BeforePost() {
     if (!checksOn_) return;
+    // Storing without leaving the box (F2, the store button, a move) checks
+    // what leaving it would have made of the typing.
+    LeaveFocusedBox();
     const RecordValues values = CollectRecordValues(PeriodPadding::All, true);
     const StoreCheck check = CheckBeforeStore(values, Checks());
     switch (check.verdict) {
@@ -1103,6 +1204,7 @@ void TDataEntryDlg::BeforePost() {
             throw SilentAbort();
         case StoreVerdict::Incomplete:
             Tell(this, Q("Задължителни полета"), Q(check.requiredFields), MessageIcon::Warning);
+            FocusFirstOf(check.faultyControls);
             throw SilentAbort();
         case StoreVerdict::Duplicate:
             ShowDuplicateWarning();
@@ -1112,6 +1214,19 @@ void TDataEntryDlg::BeforePost() {
     }
     data_.PutFieldRaw(control::ErrFlag, "0");
     data_.PutFieldRaw(col::EmployerIdKind, activeKind_);
+}
+
+void TDataEntryDlg::FocusFirstOf(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        QWidget* box = findChild<QWidget*>(QString::fromStdString(name));
+        if (!box || !box->isVisibleTo(this) || !box->isEnabled() ||
+            box->focusPolicy() == Qt::NoFocus)
+            continue;
+        // Once the refused store is over: leaving the box that has the focus
+        // runs its rules, which must not run inside the store.
+        QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
+        return;
+    }
 }
 
 void TDataEntryDlg::AfterInsert() {
@@ -1133,6 +1248,7 @@ void TDataEntryDlg::BeforeEdit() {
 }
 
 void TDataEntryDlg::AfterDelete() {
+    ForgetUncheckedWrite();
     Status(Q(" Успешно изтриване на ред"));
     // The deleted record goes from the file at once. Should packing fail
     // (another program holds the table), the table is opened again as it is
@@ -1148,6 +1264,18 @@ void TDataEntryDlg::AfterDelete() {
 void TDataEntryDlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
     if (button == B::Cancel && data_.State() == dbf::DataSetState::Edit &&
+        uncheckedWrite_ == UncheckedWrite::StoredRecord) {
+        // A stored record goes back to what it was before this edit, even
+        // where a picked date or kind has been written since.
+        RestoreStoredValues();
+        DBNavigator1->RefreshButtons();
+        return;
+    }
+    // Only a record this edit brought into the table unchecked (a new one
+    // or a copy) is offered for deletion; any other cancel returns the
+    // record to its stored values.
+    if (button == B::Cancel && data_.State() == dbf::DataSetState::Edit &&
+        uncheckedWrite_ == UncheckedWrite::NewRecord &&
         data_.GetFieldString(control::Exported).empty()) {
         const CancelCheck check = CheckBeforeCancel(CollectRecordValues(PeriodPadding::MonthsAndDays),
                                                     Checks(), true);
@@ -1223,7 +1351,9 @@ void TDataEntryDlg::CopyRecord() {
                 data_.PutFieldString(column, "");
             data_.Post();
         }
+        uncheckedWrite_ = UncheckedWrite::NewRecord;
         data_.Edit();
+        MarkUnchecked();
     });
     DataSourceDataChange();
 }
@@ -1250,6 +1380,7 @@ void TDataEntryDlg::ExitCommand() {
         done(QDialog::Rejected);
         return;
     }
+    LeaveFocusedBox();
     ExitVerdict verdict = ExitVerdict::Close;
     if (!Guarded(this, [&] {
             verdict = CheckExit(CollectRecordValues(PeriodPadding::MonthsAndDays), Checks(),
@@ -1293,6 +1424,7 @@ void TDataEntryDlg::Leave() {
 
 bool TDataEntryDlg::MayClose() {
     if (!data_.Active()) return true;
+    LeaveFocusedBox();
     bool duplicate = false;
     if (!Guarded(this, [&] {
             duplicate = !Exported() && IsPendingDuplicate(
@@ -1328,13 +1460,7 @@ bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return QDialog::eventFilter(watched, event);
-        const QString name = watched->objectName();
-        if (name == QLatin1String("DBEdit2")) PersonalNumberExit();
-        else if (name == QLatin1String("DBEdit8")) ContractBasisExit();
-        else if (name == QLatin1String("DBEdit12")) TerminationBasisExit();
-        else if (name == QLatin1String("DBEdit14")) CodeBoxExit(19);
-        else if (name == QLatin1String("DBEdit16")) CodeBoxExit(21);
-        else if (name == QLatin1String("DBEdit6")) CodeBoxExit(22);
+        ExitRuleOf(watched->objectName(), true);
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !isVisible())

@@ -3,6 +3,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -131,9 +133,15 @@ private:
     void Status(const QString& text);
 
     // ---- field rules
+    // What leaving the box of `name` does; `offerPicker`: a basis out of
+    // range opens its pick list.
+    void ExitRuleOf(const QString& name, bool offerPicker);
+    // The exit rule of the box that has the focus, before the record is
+    // checked without the focus leaving it.
+    void LeaveFocusedBox();
     void PersonalNumberExit();
-    void ContractBasisExit();
-    void TerminationBasisExit();
+    void ContractBasisExit(bool offerPicker);
+    void TerminationBasisExit(bool offerPicker);
     void CodeBoxExit(int field);
     void PickDate(QToolButton* button);
     void PickCode(int field);
@@ -143,11 +151,20 @@ private:
     void PersonKindDropDown();
     void ListDropDown();
     void Zoom(bool larger);
+    // Moves the window, frame and all, into `room` as far as it fits.
+    void KeepWithin(const QRect& room);
     void Search();
     void FindNext(bool byKey);
     // Stores the record as it is, without the checks before storing, and
     // goes on editing it (a picked date, the personal-number kind).
     void StoreUnchecked(const std::function<void()>& change);
+    // The record being edited holds what the checks have not seen.
+    void MarkUnchecked();
+    // The values of a stored record as its edit begins, put back when an
+    // edit that wrote it unchecked is cancelled.
+    void RememberStoredValues();
+    void RestoreStoredValues();
+    void ForgetUncheckedWrite();
 
     // ---- the record's lifecycle
     Art62Screen Screen() const;
@@ -174,6 +191,8 @@ private:
     void PrintUnsentList();
     report::InquirySource Inquiry() const;
     bool ShowDuplicateWarning();
+    // Puts the focus in the first of the named controls that is shown.
+    void FocusFirstOf(const std::vector<std::string>& names);
     // Closes the window when the user confirms; the record being changed is
     // stored first.
     void Leave();
@@ -190,6 +209,11 @@ private:
     Cp1251 activeKind_;
     Cp1251 activeName_;
     bool checksOn_ = true;  // the checks before a record is stored
+    // What this edit wrote into the table without the checks: nothing, a
+    // record it created (new or copied), or a record stored before it.
+    enum class UncheckedWrite { None, NewRecord, StoredRecord };
+    UncheckedWrite uncheckedWrite_ = UncheckedWrite::None;
+    std::vector<std::pair<std::string, std::string>> storedValues_;
     bool hooksOn_ = true;   // the data-change and before-edit rules
     bool arranging_ = false;
     bool closing_ = false;

@@ -108,7 +108,23 @@ bool DbEdit::ApplyKeyRule(QKeyEvent* event) {
 }
 
 void DbEdit::Store(const QString& text) {
-    if (!loading_) link_.Store(text);
+    if (loading_) return;
+    // A change that came without a key press (pasted or dropped with the
+    // mouse, undone from the menu) starts the edit as typing does; when the
+    // edit is refused the box shows the column's value again.
+    const int caret = cursorPosition();
+    if (!link_.StartEditing()) {
+        if (link_.Field() >= 0) Reload();
+        return;
+    }
+    // Starting the edit shows the record anew, which took the change away.
+    if (this->text() != text) {
+        loading_ = true;
+        setText(text);
+        setCursorPosition(caret);
+        loading_ = false;
+    }
+    link_.Store(text);
 }
 
 }  // namespace rvm::gui

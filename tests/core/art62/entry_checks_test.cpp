@@ -151,6 +151,15 @@ TEST_F(EntryChecksTest, StoreVerdictsInTheirOrder) {
     EXPECT_EQ(two.verdict, StoreVerdict::Incomplete);
     EXPECT_EQ(two.requiredFields,
               std::string(ErrorCatalogue(8).message) + "  \r" + noFamilyName);
+    // The boxes of those messages, for the window to go to the first.
+    EXPECT_EQ(two.faultyControls, (std::vector<std::string>{"DBEdit3", "DBEdit5"}));
+}
+
+TEST(Art62FaultyControls, NamedByTheCatalogue) {
+    // Personal number twice (5, 36), the kind list, a list, an unknown code.
+    EXPECT_EQ(ControlsOfErrorCodes("5,37,36,1,0"),
+              (std::vector<std::string>{"DBEdit2", "ComboBox1", "DBComboBox2"}));
+    EXPECT_EQ(ControlsOfErrorCodes(""), std::vector<std::string>{});
 }
 
 TEST_F(EntryChecksTest, StoringNeedsTheClassifiers) {
@@ -160,6 +169,20 @@ TEST_F(EntryChecksTest, StoringNeedsTheClassifiers) {
     // A wrong year is told without them.
     EXPECT_EQ(CheckBeforeStore(Values(Conclusion(), {{"10", "01.01.1900"}}), checks).verdict,
               StoreVerdict::BadYear);
+}
+
+// Leaving field 12 takes as in range exactly the bases the record check
+// accepts; a basis it calls out of range opens the pick list again.
+TEST_F(EntryChecksTest, ContractBasisExitRuleAgreesWithTheRecordCheck) {
+    for (int n = 0; n <= 25; ++n) {
+        const std::optional<PaddedCode> padded = PadContractBasis(std::to_string(n));
+        ASSERT_TRUE(padded) << n;
+        std::string codes;
+        ValidateRecord(NotificationKind::Art62, Values(Conclusion(), {{"12", padded->text}}),
+                       classifiers_, {}, codes);
+        const bool refused = ("," + codes + ",").find(",11,") != std::string::npos;
+        EXPECT_EQ(padded->inRange, !refused) << "basis " << n << ", codes " << codes;
+    }
 }
 
 TEST_F(EntryChecksTest, CancelVerdicts) {
