@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -131,6 +132,18 @@ struct Folder {
     }
     GuiProgramFolder folder;
 };
+
+// Every prompt takes the focus as a real message box does: the window under
+// it loses its focus while the box is up, and what was to be deleted later
+// is deleted meanwhile.
+void LikeRealBoxes(ScriptedPrompter& prompter) {
+    prompter.onPrompt = [](const Prompted&) {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        if (!QTest::qWaitForWindowActive(&box)) qWarning("the box is not active");
+    };
+}
 
 // The window as the program makes it, with its calendar and pick lists.
 class Entry {
@@ -521,13 +534,88 @@ private slots:
             list->showPopup();
             QCOMPARE(list->currentText(), value);
         }
-        entry.TypeCell(3, U("Петър"));
+        entry.TypeCell(3, U("П"));
         entry.Key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(prompter.MessageTexts(), (QStringList{kLocked, kLocked, kLocked, kLocked,
                                                        U("Не може да изтривате изпратени данни!")}));
         QCOMPARE(prompter.Messages()[4].caption, U("Изтриване на запис"));
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+    }
+
+    // Every way into a change of a sent row ends at the one warning: nothing
+    // opens, nothing is written, and the window goes on.
+    void sentRowRefusesEveryEdit() {
+        QFETCH(QString, way);
+        Folder f({SentRow(1)});
+        const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        ScriptedPrompter prompter;
+        LikeRealBoxes(prompter);
+        if (way != QLatin1String("Enter on a cell")) prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.window->CheckBox1->click();  // all rows, as after an export
+        QCOMPARE(entry.window->LabelExported->text(), U("включен във файл"));
+        bool calendarShown = false;
+        OnceVisible(&entry.calendar, [&] {
+            calendarShown = true;
+            entry.calendar.reject();
+        });
+        if (way == QLatin1String("a letter in a cell, then Enter twice")) {
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(3);
+            TypeText(entry.Grid(), U("П"));
+            entry.Key(Qt::Key_Return);
+            entry.Key(Qt::Key_Return);
+        } else if (way == QLatin1String("Enter on a cell")) {
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(4);
+            entry.Key(Qt::Key_Return);
+        } else if (way == QLatin1String("a double click on a cell")) {
+            const QRect cell = entry.Grid()->visualRect(entry.Grid()->model()->index(0, 4));
+            entry.Activate();
+            QTest::mouseClick(entry.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(entry.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        } else if (way == QLatin1String("the identifier kind's key")) {
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(1);
+            TypeText(entry.Grid(), QStringLiteral("0"));
+        } else if (way == QLatin1String("typing the previous employer")) {
+            entry.Focus(entry.window->DBEdit1);
+            TypeText(entry.window->DBEdit1, QStringLiteral("1"));
+        } else if (way == QLatin1String("pasting the date of the change")) {
+            QApplication::clipboard()->setText(QStringLiteral("02.03.2025"));
+            entry.Focus(entry.window->DBEdit3);
+            entry.window->DBEdit3->selectAll();
+            entry.window->DBEdit3->paste();  // as the box's own menu does
+        } else if (way == QLatin1String("a header list")) {
+            entry.Focus(entry.window->DBComboBox1);
+            entry.Key(Qt::Key_Down);
+        } else if (way == QLatin1String("the contract date's calendar")) {
+            entry.window->PopupCalBtn2->click();
+        } else if (way == QLatin1String("the change date's calendar")) {
+            entry.window->PopupCalBtn1->click();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Opening a cell with Enter changes nothing: nothing to refuse.
+        const bool refused = way != QLatin1String("Enter on a cell");
+        QCOMPARE(prompter.MessageTexts(), refused ? QStringList{kLocked} : QStringList());
+        QVERIFY(!calendarShown);
+        QVERIFY(!entry.Grid()->viewport()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.window->DBEdit1->text(), QStringLiteral("121759222"));
+        QCOMPARE(entry.window->DBEdit3->text(), QStringLiteral("01.03.2025"));
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        QVERIFY(entry.window->isVisible());
+    }
+    void sentRowRefusesEveryEdit_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way :
+             {"a letter in a cell, then Enter twice", "Enter on a cell", "a double click on a cell",
+              "the identifier kind's key",
+              "typing the previous employer", "pasting the date of the change", "a header list",
+              "the contract date's calendar", "the change date's calendar"})
+            QTest::newRow(way) << QString::fromLatin1(way);
     }
 
     // The F11 calendar opens on the row's date, or on today without one.
@@ -639,7 +727,7 @@ private slots:
         auto other = std::make_unique<rvm::test::Peer>(
             std::vector<std::string>{RVM_PEER, "lock-record", f.folder.DataPath(kTable), "1"});
         QCOMPARE(other->ReadLine(), std::string("ready"));
-        entry.TypeCell(5, U("Иванова"));
+        entry.TypeCell(5, U("И"));
         QCOMPARE(prompter.MessageTexts(), QStringList{QStringLiteral("Record is locked by another user")});
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(entry.Field("F10"), U("Иванов"));

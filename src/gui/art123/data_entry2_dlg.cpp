@@ -467,6 +467,8 @@ void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change) {
 void TDataEntry2Dlg::PickDate(bool changeDate) {
     if (!pickers_.calendar || !data_.Active()) return;
     if (changeDate) DBEdit3->setFocus();
+    // A sent row is refused before the calendar opens.
+    if (!Guarded(this, [&] { BeforeEdit(); })) return;
     const char* column = changeDate ? col::ChangeDate : col::ContractDate;
     QString text = changeDate ? DBEdit3->text() : FromCp1251(data_.FieldText(column));
     if (!pickers_.calendar->PickInto(text)) return;
@@ -545,8 +547,9 @@ bool TDataEntry2Dlg::GridKey(QKeyEvent* key) {
     }
     enterMoves_ = true;
     if (editorOpen) return false;  // the editor takes it and closes
+    // A sent row's cell opens for nobody; Enter there only keeps the toggle.
     const QModelIndex current = DBGrid1->currentIndex();
-    if (current.isValid()) DBGrid1->edit(current);
+    if (current.isValid() && !Exported()) DBGrid1->edit(current);
     return true;
 }
 

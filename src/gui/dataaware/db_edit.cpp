@@ -108,7 +108,14 @@ bool DbEdit::ApplyKeyRule(QKeyEvent* event) {
 }
 
 void DbEdit::Store(const QString& text) {
-    if (!loading_) link_.Store(text);
+    if (loading_) return;
+    // A change that came other than by a key (the box's menu, a drop) puts
+    // the data set into editing as typing does, or is undone.
+    if (!link_.StartEditing()) {
+        Reload();
+        return;
+    }
+    link_.Store(text);
 }
 
 }  // namespace rvm::gui
