@@ -323,7 +323,8 @@ private slots:
                  U("Фактическа промяна на работодателя или органа по назначаване"));
         entry.Key(Qt::Key_F2);
         QCOMPARE(entry.State(), DataSetState::Browse);
-        QCOMPARE(Column(f.folder, "F3"), (Strings{"5", "11"}));
+        // The basis is the batch's, as leaving its list would have spread it.
+        QCOMPARE(Column(f.folder, "F3"), (Strings{"11", "11"}));
         QCOMPARE(Column(f.folder, "ErrLine"), (Strings{"00009", "00002"}));
         QCOMPARE(Column(f.folder, "F14A")[1],
                  std::string("гр.София,общ.Столична,обл.София (столица)"));
@@ -360,7 +361,13 @@ private slots:
         QCOMPARE(entry.State(), DataSetState::Edit);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         if (gridColumn >= 0) QCOMPARE(entry.Grid()->SelectedColumn(), gridColumn);
-        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        if (control == QLatin1String("DBEdit1")) {
+            // A header value reaches the batch before the row is checked, as
+            // leaving its box does; the row itself stays refused.
+            QCOMPARE(Column(f.folder, "F4"), Strings(2, typed.toStdString()));
+        } else {
+            QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        }
     }
     void saveIsRefused_data() {
         QTest::addColumn<QString>("control");
@@ -513,6 +520,87 @@ private slots:
         QTest::addColumn<bool>("giveUp");
         QTest::newRow("given up and left") << true;
         QTest::newRow("kept, and staying") << false;
+    }
+
+    // Esc asks the close question once, wherever the focus was, also when
+    // the box that asks takes the focus away meanwhile.
+    void escAsksToCloseOnce() {
+        QFETCH(QString, focus);
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        LikeRealBoxes(prompter);
+        prompter.answers = {Answer::No};
+        Entry entry;
+        entry.Show();
+        entry.Focus(entry.window->findChild<QWidget*>(focus));
+        entry.Key(Qt::Key_Escape);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kCloseQuestion});
+        QVERIFY(entry.window->isVisible());
+    }
+    void escAsksToCloseOnce_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("in the grid") << "DBGrid1";
+        QTest::newRow("in a header box") << "DBEdit1";
+    }
+
+    // The header as the boxes show it, though the focus is still in the
+    // box, is what the batch and the file get: F10, F2, the bar's store and
+    // Esc take it as leaving the box would.
+    void shownHeaderIsTaken() {
+        QFETCH(QString, way);
+        QFETCH(QString, box);
+        QFETCH(QString, value);
+        QFETCH(QString, column);
+        QFETCH(QByteArray, element);
+        Folder f({PendingRow(1), PendingRow(2)});
+        rvm::SetFileCounter(f.folder.folders, 7);
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        if (box == QLatin1String("DBEdit1")) {
+            DbEdit* edit = entry.window->DBEdit1;
+            entry.Focus(edit);
+            for (int i = 0; i < 9; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+            TypeText(edit, value);
+        } else {
+            entry.Choose(entry.window->DBComboBox1, value);
+        }
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        if (way == QLatin1String("F10")) {
+            prompter.answers = {Answer::Yes};
+            prompter.folders = {QString::fromStdString(f.folder.folders.DataDirNoSlash())};
+            entry.Key(Qt::Key_F10);
+            const QByteArray file =
+                Bytes(f.folder.Data(QStringLiteral("RVM123_1234567890-00008.xml")));
+            QVERIFY2(file.contains(element), file.constData());
+        } else if (way == QLatin1String("F2")) {
+            entry.Key(Qt::Key_F2);
+        } else if (way == QLatin1String("the bar's store")) {
+            entry.window->DBNavigator1->ButtonOf(DbNavigator::Post)->click();
+        } else {
+            prompter.answers = {Answer::No};
+            entry.Key(Qt::Key_Escape);
+            QCOMPARE(prompter.MessageTexts(), QStringList{kCloseQuestion});
+        }
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, column.toLatin1().constData()),
+                 Strings(2, value.toStdString()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), box);
+    }
+    void shownHeaderIsTaken_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("element");
+        for (const char* way : {"F10", "F2", "the bar's store", "Esc"}) {
+            QTest::addRow("%s, previous employer", way)
+                << way << "DBEdit1" << "131468980" << "F4"
+                << QByteArray("<formereik>131468980</formereik>");
+            QTest::addRow("%s, correction code", way)
+                << way << "DBComboBox1" << "1" << "F2"
+                << QByteArray("<codecorrection>1</codecorrection>");
+        }
     }
 
     // A sent row takes no change: its header lists do not open, its cells

@@ -421,7 +421,7 @@ void TDataEntry2Dlg::Zoom(bool larger) {
 
 // ---- the header and the grid ------------------------------------------------------
 
-void TDataEntry2Dlg::HeaderExit(QWidget* control) {
+void TDataEntry2Dlg::HeaderExit(QWidget* control, bool keepEditing) {
     if (!data_.Active() || Exported()) return;
     const std::pair<QWidget*, Art123HeaderField> controls[] = {
         {DBComboBox3, Art123HeaderField::F1}, {DBComboBox1, Art123HeaderField::F2},
@@ -437,13 +437,14 @@ void TDataEntry2Dlg::HeaderExit(QWidget* control) {
     Cp1251& remembered = HeaderValue(header_, at->second);
     if (value == remembered) return;
     remembered = value;
-    SpreadHeader(at->second, value);
+    SpreadHeader(at->second, value, keepEditing);
 }
 
-void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value) {
+void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value, bool keepEditing) {
     // The row on screen is stored as it is first; every row of the batch is
     // checked at its own next save.
-    if (data_.Editing()) PostUnchecked([] {});
+    const bool wasEditing = data_.Editing();
+    if (wasEditing) PostUnchecked([] {});
     if (data_.Editing()) return;  // another copy holds the row: nothing spreads
     const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     data_.DisableControls();
@@ -453,6 +454,14 @@ void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value) 
         if (here != 0) data_.GotoBookmark(here);
     });
     data_.EnableControls();
+    if (wasEditing && keepEditing) Guarded(this, [&] { data_.Edit(); });
+}
+
+void TDataEntry2Dlg::TakeShownHeader() {
+    for (QWidget* box : {static_cast<QWidget*>(DBComboBox3), static_cast<QWidget*>(DBComboBox1),
+                         static_cast<QWidget*>(DBComboBox2), static_cast<QWidget*>(DBEdit1),
+                         static_cast<QWidget*>(DBEdit3)})
+        HeaderExit(box, true);
 }
 
 void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change) {
@@ -722,6 +731,7 @@ bool TDataEntry2Dlg::AskDelete(bool fromBar) {
 void TDataEntry2Dlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
     if (button == B::Delete && !AskDelete(true)) throw SilentAbort();
+    if (button == B::Post) TakeShownHeader();
     if (button != B::Cancel || Exported()) return;
     if (data_.State() == dbf::DataSetState::Edit) {
         Art123CancelCheck check;
@@ -746,19 +756,20 @@ void TDataEntry2Dlg::DeleteByKey() {
     if (AskDelete(false)) Guarded(this, [&] { data_.Delete(); });
 }
 
-void TDataEntry2Dlg::ExitCommand() {
+bool TDataEntry2Dlg::ExitCommand() {
     if (!data_.Active()) {
         done(QDialog::Rejected);
-        return;
+        return true;
     }
+    if (data_.Editing()) TakeShownHeader();
     Art123ExitVerdict verdict = Art123ExitVerdict::Close;
     if (!Guarded(this, [&] { verdict = CheckArt123Exit(Screen(), Checks(), data_.Editing()); }))
-        return;
+        return false;
     switch (verdict) {
         case Art123ExitVerdict::Close:
             break;
         case Art123ExitVerdict::StoreAndClose:
-            if (!Guarded(this, [&] { data_.Post(); })) return;
+            if (!Guarded(this, [&] { data_.Post(); })) return false;
             break;
         case Art123ExitVerdict::OfferDelete: {
             const QRect date = DBEdit3->geometry();
@@ -766,17 +777,18 @@ void TDataEntry2Dlg::ExitCommand() {
                 QCursor::setPos(owner->mapToGlobal(QPoint(date.left() + 10, date.top() + 125)));
             if (!AskYesNo(this, Q(kArt123OfferDeleteCaption), Q(kArt123OfferDelete),
                           MessageIcon::Warning))
-                return;
+                return false;
             if (!Guarded(this, [&] {
                     if (data_.State() == dbf::DataSetState::Insert) data_.Cancel();
                     else if (!data_.IsEmpty()) data_.Delete();
                     if (data_.Active()) data_.Last();
                 }))
-                return;
+                return false;
             break;
         }
     }
     Leave();
+    return true;
 }
 
 void TDataEntry2Dlg::Leave() {
@@ -818,12 +830,11 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
     const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
     switch (key->key()) {
         case Qt::Key_Escape: {
-            ExitCommand();
-            // Outside the grid the window is asked to close as well.
-            QWidget* focus = QApplication::focusWidget();
-            if (isVisible() && data_.Active() &&
-                !(focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus))))
-                Leave();
+            // Outside the grid the window is asked to close as well, also
+            // when the row was kept; once, and judged by where the focus was
+            // before any box took it.
+            const bool fromGrid = inGrid;
+            if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
             return true;
         }
         case Qt::Key_Return:
@@ -834,6 +845,7 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_F2:
             if (data_.Active() && data_.Editing()) {
                 if (inGrid) CommitCell();
+                TakeShownHeader();
                 Guarded(this, [&] { data_.Post(); });
             }
             return true;

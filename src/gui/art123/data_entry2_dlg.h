@@ -125,8 +125,14 @@ private:
     void Zoom(bool larger);
 
     // ---- the header and the grid
-    void HeaderExit(QWidget* control);
-    void SpreadHeader(Art123HeaderField field, const Cp1251& value);
+    // The exit rule of a header box: a value other than the remembered one
+    // is remembered and spread over the batch. `keepEditing`: a row being
+    // changed is changed on afterwards, so that its store is still checked.
+    void HeaderExit(QWidget* control, bool keepEditing = false);
+    void SpreadHeader(Art123HeaderField field, const Cp1251& value, bool keepEditing);
+    // The header as the boxes show it, taken as leaving them would take it:
+    // before a row is stored or the file is made.
+    void TakeShownHeader();
     void PickDate(bool changeDate);
     void PickBasis();
     void PickSettlement();
@@ -155,7 +161,8 @@ private:
     void DeleteByKey();
     // Stores the row as it is, without the save check.
     void PostUnchecked(const std::function<void()>& change);
-    void ExitCommand();
+    // The exit routine; true when it asked the close question.
+    bool ExitCommand();
     void Leave();
 
     // ---- the file for the agency
