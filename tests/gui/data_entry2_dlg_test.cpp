@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "core/art123/art123_file.h"
@@ -202,6 +203,14 @@ public:
         QWidget* editor = QApplication::focusWidget();
         if (editor != Grid()) QTest::keyClick(editor, Qt::Key_Return);
         Focus(Grid());
+    }
+
+    // Ctrl+Ins, then the contract date from the calendar: the new row is
+    // stored without the check, carrying the header and the date alone.
+    void HalfFilledNewRow() {
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        OnceVisible(&calendar, [this] { calendar.OKBtn->click(); });
+        window->PopupCalBtn2->click();
     }
 
     TBrDateForm calendar;
@@ -520,6 +529,119 @@ private slots:
         QTest::addColumn<bool>("giveUp");
         QTest::newRow("given up and left") << true;
         QTest::newRow("kept, and staying") << false;
+    }
+
+    // A new row stored without the check and left another way than by
+    // storing it: the user is offered its deletion; kept, the row stays
+    // being changed and whatever would have left it does not happen.
+    void halfFilledRowIsNotLeftBehind() {
+        QFETCH(QString, way);
+        QFETCH(bool, deleted);
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        entry.HalfFilledNewRow();
+        QCOMPARE(RecordsInFile(f.folder), 2u);
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QVERIFY(prompter.shown.empty());
+
+        prompter.answers = {deleted ? Answer::Yes : Answer::No};
+        if (way == QLatin1String("Ctrl+Ins")) {
+            entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        } else if (way == QLatin1String("another row clicked")) {
+            const QRect row = entry.Grid()->visualRect(entry.Grid()->model()->index(0, 3));
+            QTest::mouseClick(entry.Grid()->viewport(), Qt::LeftButton, {}, row.center());
+        } else if (way == QLatin1String("Ctrl+F")) {
+            if (deleted) prompter.lines = {QStringLiteral("1000000001")};
+            entry.Focus(entry.Grid());
+            entry.Key(Qt::Key_F, Qt::ControlModifier);
+        } else if (way == QLatin1String("the bar's Cancel")) {
+            entry.window->DBNavigator1->ButtonOf(DbNavigator::Cancel)->click();
+        } else if (way == QLatin1String("the view box")) {
+            entry.window->CheckBox1->click();
+            QCOMPARE(entry.window->CheckBox1->isChecked(), !deleted);
+        } else if (way == QLatin1String("leaving the window")) {
+            // Kept when it was offered by the exit routine, the row is
+            // offered again once the user confirms leaving.
+            prompter.answers = {Answer::No, Answer::Yes, deleted ? Answer::Yes : Answer::No};
+            entry.Focus(entry.window->DBEdit3);
+            entry.Key(Qt::Key_Escape);
+            QCOMPARE(prompter.MessageTexts(), (QStringList{kOfferDelete, kCloseQuestion, kOfferDelete}));
+            QCOMPARE(entry.window->isVisible(), !deleted);
+        }
+        if (way != QLatin1String("leaving the window")) {
+            QCOMPARE(prompter.MessageTexts(), QStringList{kOfferDelete});
+            QCOMPARE(prompter.Messages()[0].caption, U("Внимание !"));
+        }
+        QCOMPARE(RecordsInFile(f.folder), deleted ? 1u : 2u);
+        QCOMPARE(Column(f.folder, "F6"), deleted ? Strings{"1000000001"} : (Strings{"1000000001", ""}));
+        if (!deleted) {
+            QCOMPARE(entry.State(), DataSetState::Edit);
+            QCOMPARE(entry.RecNo(), 2u);
+        } else if (way == QLatin1String("Ctrl+Ins")) {
+            QCOMPARE(entry.State(), DataSetState::Insert);
+        } else if (way == QLatin1String("Ctrl+F")) {
+            QCOMPARE(entry.RecNo(), 1u);
+        }
+    }
+    void halfFilledRowIsNotLeftBehind_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("deleted");
+        for (const char* way : {"Ctrl+Ins", "another row clicked", "Ctrl+F", "the bar's Cancel",
+                                "the view box", "leaving the window"}) {
+            QTest::addRow("%s, deleted", way) << QString::fromLatin1(way) << true;
+            QTest::addRow("%s, kept", way) << QString::fromLatin1(way) << false;
+        }
+    }
+
+    // Cancel gives a stored row its stored values back, also when its
+    // change made it another pending row's duplicate; only a new row stored
+    // unchecked meanwhile is offered for deletion.
+    void cancelGivesAStoredRowBack() {
+        Folder f({PendingRow(1), PendingRow(2)});
+        const std::vector<Strings> before = Rows(f.folder);
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.TypeCell(0, QStringLiteral("1000000001"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+        entry.window->DBNavigator1->ButtonOf(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.Field("F6"), QStringLiteral("1000000002"));
+        QCOMPARE(Rows(f.folder), before);
+    }
+
+    // A new row takes the typing in its first cell, wherever the focus was:
+    // here on the button bar's neighbours after a pick list.
+    void newRowTakesTheTyping() {
+        QFETCH(bool, byBar);
+        Folder f({With(PendingRow(1), {{"F12", ""}})});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QVERIFY(entry.contractBases.OpenOn(QStringLiteral("07")));
+        OnceVisible(&entry.contractBases,
+                    [&] { QTest::keyClick(entry.contractBases.Grid, Qt::Key_Return); });
+        entry.window->BitBtn1->click();
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        if (byBar) entry.window->DBNavigator1->ButtonOf(DbNavigator::New)->click();
+        else entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(entry.State(), DataSetState::Insert);
+        for (const QChar ch : QStringLiteral("1000000009"))
+            TypeText(QApplication::focusWidget(), QString(ch));
+        entry.Key(Qt::Key_Return);
+        QCOMPARE(entry.Field("F6"), QStringLiteral("1000000009"));
+        QVERIFY(prompter.shown.empty());
+    }
+    void newRowTakesTheTyping_data() {
+        QTest::addColumn<bool>("byBar");
+        QTest::newRow("Ctrl+Ins") << false;
+        QTest::newRow("the bar's New") << true;
     }
 
     // Esc asks the close question once, wherever the focus was, also when

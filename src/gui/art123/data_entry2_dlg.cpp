@@ -273,6 +273,7 @@ void TDataEntry2Dlg::WireDataSet() {
     data_.OnNewRecord = [this](dbf::DbfDataSet&) { OnNewRecord(); };
     data_.AfterInsert = [this](dbf::DbfDataSet&) { AfterInsert(); };
     data_.BeforeEdit = [this](dbf::DbfDataSet&) { BeforeEdit(); };
+    data_.BeforeCancel = [this](dbf::DbfDataSet&) { BeforeCancel(); };
     data_.AfterEdit = [this](dbf::DbfDataSet&) { DBNavigator1->DisableMoveButtons(); };
     data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
     data_.OnCalcFields = [this](dbf::DbfDataSet&) { OnCalcFields(); };
@@ -287,6 +288,9 @@ void TDataEntry2Dlg::WireDataSet() {
 
     DBNavigator1->Bind(source_);
     DBNavigator1->BeforeAction = [this](DbNavigator::Button b) { BeforeAction(int(b)); };
+    DBNavigator1->AfterAction = [this](DbNavigator::Button b) {
+        if (b == DbNavigator::New) FocusFirstCell();
+    };
     DBNavigator1->OnSearch = [this] { Search(); };
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { FindNext(); });
 
@@ -324,6 +328,7 @@ void TDataEntry2Dlg::FormActivate() {
                           .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     enterMoves_ = false;
     checksOn_ = true;
+    uncheckedNew_ = 0;
     const AppFolders& folders = ProgramFolders();
     classifiers_ = std::make_unique<ClassifierDb>(ClassifierDb::PathIn(folders));
     const bool opened = Guarded(this, [&] {
@@ -402,6 +407,10 @@ void TDataEntry2Dlg::DataSourceDataChange() {
 }
 
 void TDataEntry2Dlg::ViewFilterClicked() {
+    if (!SettleUncheckedRow()) {
+        CheckBox1->setChecked(data_.Filtered());
+        return;
+    }
     for (QLabel* label : {LabelKind, LabelCorrection, LabelBasis}) label->clear();
     Guarded(this, [&] {
         data_.Close();
@@ -444,7 +453,7 @@ void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value, 
     // The row on screen is stored as it is first; every row of the batch is
     // checked at its own next save.
     const bool wasEditing = data_.Editing();
-    if (wasEditing) PostUnchecked([] {});
+    if (wasEditing) PostUnchecked([] {}, false);
     if (data_.Editing()) return;  // another copy holds the row: nothing spreads
     const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     data_.DisableControls();
@@ -454,7 +463,8 @@ void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value, 
         if (here != 0) data_.GotoBookmark(here);
     });
     data_.EnableControls();
-    if (wasEditing && keepEditing) Guarded(this, [&] { data_.Edit(); });
+    if (wasEditing && (keepEditing || (uncheckedNew_ != 0 && data_.RecNo() == uncheckedNew_)))
+        Guarded(this, [&] { data_.Edit(); });
 }
 
 void TDataEntry2Dlg::TakeShownHeader() {
@@ -464,13 +474,64 @@ void TDataEntry2Dlg::TakeShownHeader() {
         HeaderExit(box, true);
 }
 
-void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change) {
+void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change, bool stayEditing) {
     Guarded(this, [&] {
+        const bool newRow = data_.State() == dbf::DataSetState::Insert || UncheckedRowInEdit();
         if (!data_.Editing()) data_.Edit();
         change();
-        const QScopedValueRollback<bool> unchecked(checksOn_, false);
-        data_.Post();
+        {
+            const QScopedValueRollback<bool> unchecked(checksOn_, false);
+            data_.Post();
+        }
+        if (!newRow) return;
+        uncheckedNew_ = data_.RecNo();
+        if (stayEditing) data_.Edit();
     });
+}
+
+bool TDataEntry2Dlg::UncheckedRowInEdit() const {
+    return uncheckedNew_ != 0 && data_.State() == dbf::DataSetState::Edit &&
+           data_.RecNo() == uncheckedNew_;
+}
+
+Art123Screen TDataEntry2Dlg::StoredScreen() {
+    const char* columns[] = {col::RelationshipKind, col::CorrectionCode, col::ChangeBasis,
+                             col::PreviousEmployer, col::NewEmployer,    col::ChangeDate,
+                             col::PersonId,         col::PersonIdKind,   col::FirstName,
+                             col::MiddleName,       col::FamilyName,     col::ContractDate,
+                             col::BasisCode,        col::SettlementCode};
+    std::vector<int> fields;
+    for (const char* column : columns) fields.push_back(data_.FieldIndex(column));
+    const std::vector<std::string> t = data_.RecordTexts(data_.RecNo(), fields);
+    return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]};
+}
+
+bool TDataEntry2Dlg::SettleUncheckedRow() {
+    if (!UncheckedRowInEdit()) return true;
+    Art123UncheckedVerdict verdict = Art123UncheckedVerdict::OfferDelete;
+    if (!Guarded(this, [&] { verdict = CheckArt123UncheckedRow(StoredScreen(), Checks()); }))
+        return false;
+    if (verdict == Art123UncheckedVerdict::OfferDelete &&
+        !AskYesNo(this, Q(kArt123OfferDeleteCaption), Q(kArt123OfferDelete), MessageIcon::Warning))
+        return false;
+    uncheckedNew_ = 0;
+    if (verdict == Art123UncheckedVerdict::OfferDelete)
+        Guarded(this, [&] {
+            data_.Delete();
+            if (data_.Active()) data_.Last();
+        });
+    return true;
+}
+
+void TDataEntry2Dlg::NewRow() {
+    if (!SettleUncheckedRow()) return;
+    if (Guarded(this, [&] { data_.Append(); })) FocusFirstCell();
+}
+
+void TDataEntry2Dlg::FocusFirstCell() {
+    if (data_.State() != dbf::DataSetState::Insert) return;
+    DBGrid1->setFocus();
+    DBGrid1->SetSelectedColumn(0);
 }
 
 void TDataEntry2Dlg::PickDate(bool changeDate) {
@@ -580,6 +641,7 @@ void TDataEntry2Dlg::Search() {
     }
     const QString field = box ? box->FieldName()
                               : DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
+    if (!SettleUncheckedRow()) return;
     const std::optional<QString> typed =
         Prompt().InputLine(this, Q("Критерий за търсене"), QString(), criterion_);
     if (!typed) return;
@@ -598,6 +660,7 @@ void TDataEntry2Dlg::FindNext() {
         Tell(this, Q("Търсене"), Q("Въведете критерий за търсене ..."), MessageIcon::Warning);
         return;
     }
+    if (!SettleUncheckedRow()) return;
     auto* box = qobject_cast<DbEdit*>(QApplication::focusWidget());
     const QString field = box && box->window() == this
                               ? box->FieldName()
@@ -669,6 +732,7 @@ void TDataEntry2Dlg::BeforePost() {
         throw SilentAbort();
     }
     for (const auto& [column, value] : check.stored) data_.PutFieldString(column, value);
+    uncheckedNew_ = 0;  // checked now
 }
 
 void TDataEntry2Dlg::BeforeInsert() {
@@ -696,6 +760,15 @@ void TDataEntry2Dlg::BeforeEdit() {
     }
 }
 
+void TDataEntry2Dlg::BeforeCancel() {
+    // Whatever ends the edit of the new row stored unchecked (another row
+    // clicked, a search, the bar's Cancel): the row is settled first. Kept,
+    // the edit goes on; deleted, the operation goes no further, the rows
+    // having moved up in the packed table.
+    if (!UncheckedRowInEdit()) return;
+    if (!SettleUncheckedRow() || !data_.Editing()) throw SilentAbort();
+}
+
 void TDataEntry2Dlg::OnCalcFields() {
     data_.SetCalculatedValue(kFlag, PersonIdKindFlag(data_.FieldText(col::PersonIdKind)));
 }
@@ -707,6 +780,7 @@ void TDataEntry2Dlg::AfterDelete() {
     Guarded(this, [&] { PackActiveTable(ProgramFolders(), NotificationKind::Art123); });
     Guarded(this, [&] { data_.Open(); });
     data_.EnableControls();
+    uncheckedNew_ = 0;
     Status(Q(kArt123Deleted));
 }
 
@@ -733,6 +807,8 @@ void TDataEntry2Dlg::BeforeAction(int button) {
     if (button == B::Delete && !AskDelete(true)) throw SilentAbort();
     if (button == B::Post) TakeShownHeader();
     if (button != B::Cancel || Exported()) return;
+    // The new row stored unchecked is settled as the cancel begins.
+    if (UncheckedRowInEdit()) return;
     if (data_.State() == dbf::DataSetState::Edit) {
         Art123CancelCheck check;
         Guarded(this, [&] {
@@ -793,6 +869,7 @@ bool TDataEntry2Dlg::ExitCommand() {
 
 void TDataEntry2Dlg::Leave() {
     if (!AskYesNo(this, Q(kArt123CloseCaption), Q(kArt123CloseQuestion))) return;
+    if (!SettleUncheckedRow()) return;
     data_.Close();
     done(QDialog::Rejected);
 }
@@ -867,7 +944,7 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Insert:
             if (!ctrl) break;
-            Guarded(this, [&] { data_.Append(); });
+            NewRow();
             return true;
         default:
             break;

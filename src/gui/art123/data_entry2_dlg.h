@@ -153,14 +153,29 @@ private:
     void OnNewRecord();
     void AfterInsert();
     void BeforeEdit();
+    void BeforeCancel();
     void AfterDelete();
     void OnCalcFields();
     void BeforeAction(int button);
     // The checks and the question before a row is deleted; true to delete.
     bool AskDelete(bool fromBar);
     void DeleteByKey();
-    // Stores the row as it is, without the save check.
-    void PostUnchecked(const std::function<void()>& change);
+    // Stores the row as it is, without the save check. A new row stays in
+    // editing afterwards (unless `stayEditing` is false: the caller takes
+    // it back into editing itself), so that however its edit ends the
+    // window's rules for it run.
+    void PostUnchecked(const std::function<void()>& change, bool stayEditing = true);
+    // The new row stored unchecked is being changed.
+    bool UncheckedRowInEdit() const;
+    // The current row as the table holds it, in the form the checks take.
+    Art123Screen StoredScreen();
+    // Before the edit of the new row stored unchecked ends other than by a
+    // checked store: kept when it would pass the check, else its deletion
+    // is offered. False when the user keeps the row (the edit goes on).
+    bool SettleUncheckedRow();
+    // Ctrl+Ins and the bar's New: a new row, the focus in its first cell.
+    void NewRow();
+    void FocusFirstCell();
     // The exit routine; true when it asked the close question.
     bool ExitCommand();
     void Leave();
@@ -180,6 +195,9 @@ private:
     Cp1251 activeId_;
     bool checksOn_ = true;  // the save check is attached
     bool hadRows_ = false;  // the table had rows when the new one was begun
+    // The record number of a new row stored without the check and not yet
+    // checked since; 0 for none. It is the row being changed.
+    std::uint32_t uncheckedNew_ = 0;
     bool enterMoves_ = false;  // the grid's Enter toggle
     FormZoom zoom_{this};
 };
