@@ -926,6 +926,31 @@ private slots:
         QCOMPARE(entry.State(), DataSetState::Browse);
     }
 
+    // The deletion's notice goes with the user's next action.
+    void deletionNoticeGoesWithTheNextAction() {
+        QFETCH(bool, click);
+        Folder f({PendingRow(1), PendingRow(2), PendingRow(3)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(entry.window->StatusLine->text(), U(" Успешно изтриване на ред"));
+        if (click) {
+            const QRect row = entry.Grid()->visualRect(entry.Grid()->model()->index(0, 3));
+            QTest::mouseClick(entry.Grid()->viewport(), Qt::LeftButton, {}, row.center());
+        } else {
+            entry.Focus(entry.Grid());
+            entry.Key(Qt::Key_Up);
+        }
+        QCOMPARE(entry.window->StatusLine->text(), QString());
+    }
+    void deletionNoticeGoesWithTheNextAction_data() {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("a key") << false;
+        QTest::newRow("a click") << true;
+    }
+
     // Another copy of the program holds the row: the store's message, the
     // row as it was; once the other copy lets go the change goes through.
     void rowHeldByAnotherCopy() {

@@ -899,6 +899,10 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
             HeaderExit(static_cast<QWidget*>(watched));
         return QDialog::eventFilter(watched, event);
     }
+    // A notice on the status line lasts until the user's next action.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
+        isVisible() && !StatusLine->text().isEmpty())
+        Status(QString());
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
