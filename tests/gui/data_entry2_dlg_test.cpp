@@ -254,7 +254,11 @@ private slots:
         QCOMPARE(grid->model()->columnCount(), int(std::size(columns)));
         for (int i = 0; i < int(std::size(columns)); ++i) {
             QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), U(columns[i].title));
-            if (columns[i].width >= 0) QCOMPARE(grid->columnWidth(i), columns[i].width);
+            // A column too narrow for its wrapped title is wider.
+            if (columns[i].width >= 0 && i != 6 && i != 7)
+                QCOMPARE(grid->columnWidth(i), columns[i].width);
+            else if (columns[i].width >= 0)
+                QVERIFY(grid->columnWidth(i) > columns[i].width);
             QCOMPARE(grid->Columns()[std::size_t(i)].readOnly, columns[i].readOnly);
         }
         QCOMPARE(grid->Columns()[1].pickList, (QStringList{U("0-ЕГН"), U("2-ЛНЧ")}));
@@ -266,6 +270,33 @@ private slots:
         QCOMPARE(entry.window->LabelBasis->text(),
                  U("Смяна на собственика на предприятието или на обособена част от него"));
         QCOMPARE(entry.window->focusWidget(), static_cast<QWidget*>(grid));
+    }
+
+    // No title of the grid is cut off: each fits its column and the
+    // header's height, drawn bold as the selected column's is.
+    void gridTitlesAreWhole() {
+        QFETCH(bool, enlarged);
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        if (enlarged) entry.window->MenuZoomMax->trigger();
+        QHeaderView* header = entry.Grid()->horizontalHeader();
+        QFont font = header->font();
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int flags = int(header->defaultAlignment());
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = entry.Grid()->model()->headerData(i, Qt::Horizontal).toString();
+            const QRect section(0, 0, header->sectionSize(i) - 4, header->height() - 2);
+            const QRect needed = metrics.boundingRect(section, flags, title);
+            QVERIFY2(section.contains(needed), qPrintable(title));
+        }
+    }
+    void gridTitlesAreWhole_data() {
+        QTest::addColumn<bool>("enlarged");
+        QTest::newRow("normal size") << false;
+        QTest::newRow("enlarged") << true;
     }
 
     // F1 opens the help page at the topic of the control in focus.

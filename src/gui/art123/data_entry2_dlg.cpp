@@ -224,6 +224,7 @@ void TDataEntry2Dlg::BuildControls() {
         {Q(col::SettlementCode), Q("14.Код по ЕКАТТЕ"), -1, false, {}},
         {Q(col::SettlementName), Q("14A.Нас.място, община, област"), -1, false, {}},
     });
+    FitGridTitles();
     // The grid's cell editors are made as they are needed; the window sees
     // their keys too.
     DBGrid1->viewport()->installEventFilter(this);
@@ -239,6 +240,36 @@ void TDataEntry2Dlg::BuildControls() {
                     enterMoves_ = true;
                 }
             });
+}
+
+void TDataEntry2Dlg::FitGridTitles() {
+    // The long titles wrap over a few lines; a column too narrow for its
+    // title even so is widened until the title fits.
+    constexpr int kTitleLines = 3;
+    constexpr int kMargin = 8;
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setTextElideMode(Qt::ElideNone);
+    // Measured as the title of the selected column is drawn, in bold.
+    QFont font = header->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int height = kTitleLines * metrics.lineSpacing();
+    for (int i = 0; i < int(DBGrid1->Columns().size()); ++i) {
+        const QString title = DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+        auto fits = [&](int width) {
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, width - kMargin, 10 * height),
+                                     Qt::AlignCenter | Qt::TextWordWrap, title);
+            return needed.width() <= width - kMargin &&
+                   needed.height() <= height + metrics.lineSpacing() / 2;
+        };
+        if (designWidths_.size() <= std::size_t(i)) designWidths_.push_back(DBGrid1->columnWidth(i));
+        int width = designWidths_[std::size_t(i)];
+        while (!fits(width)) width += 4;
+        DBGrid1->setColumnWidth(i, width);
+    }
+    header->setFixedHeight(height + kMargin);
 }
 
 void TDataEntry2Dlg::BuildMenu() {
@@ -423,6 +454,7 @@ void TDataEntry2Dlg::ViewFilterClicked() {
 void TDataEntry2Dlg::Zoom(bool larger) {
     if (larger) zoom_.Enlarge();
     else zoom_.Restore();
+    FitGridTitles();  // in the font of the new size
     MenuZoomMax->setEnabled(!larger);
     MenuZoomNormal->setEnabled(larger);
     CentreOnOwner(this);

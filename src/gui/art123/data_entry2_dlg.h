@@ -112,6 +112,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    void FitGridTitles();
     void WireDataSet();
 
     // ---- showing
@@ -199,6 +200,7 @@ private:
     // checked since; 0 for none. It is the row being changed.
     std::uint32_t uncheckedNew_ = 0;
     bool enterMoves_ = false;  // the grid's Enter toggle
+    std::vector<int> designWidths_;  // the grid's column widths before titles are fitted
     FormZoom zoom_{this};
 };
 
