@@ -572,6 +572,13 @@ private slots:
         ScriptedPrompter prompter;
         Entry entry;
         entry.Show();
+        if (way == QLatin1String("F3")) {
+            // A criterion to go on with.
+            prompter.lines = {QStringLiteral("1000000001")};
+            entry.Focus(entry.Grid());
+            entry.Key(Qt::Key_F, Qt::ControlModifier);
+            prompter.shown.clear();
+        }
         entry.HalfFilledNewRow();
         QCOMPARE(RecordsInFile(f.folder), 2u);
         QCOMPARE(entry.State(), DataSetState::Edit);
@@ -587,6 +594,10 @@ private slots:
             if (deleted) prompter.lines = {QStringLiteral("1000000001")};
             entry.Focus(entry.Grid());
             entry.Key(Qt::Key_F, Qt::ControlModifier);
+        } else if (way == QLatin1String("F3")) {
+            // Deleted, the search goes on from the last row, the only one.
+            if (deleted) prompter.answers.push_back(Answer::Ok);
+            entry.Key(Qt::Key_F3);
         } else if (way == QLatin1String("the bar's Cancel")) {
             entry.window->DBNavigator1->ButtonOf(DbNavigator::Cancel)->click();
         } else if (way == QLatin1String("the view box")) {
@@ -602,7 +613,10 @@ private slots:
             QCOMPARE(entry.window->isVisible(), !deleted);
         }
         if (way != QLatin1String("leaving the window")) {
-            QCOMPARE(prompter.MessageTexts(), QStringList{kOfferDelete});
+            QStringList expected{kOfferDelete};
+            if (way == QLatin1String("F3") && deleted)
+                expected << U("Няма други записи с [1000000001]     ");
+            QCOMPARE(prompter.MessageTexts(), expected);
             QCOMPARE(prompter.Messages()[0].caption, U("Внимание !"));
         }
         QCOMPARE(RecordsInFile(f.folder), deleted ? 1u : 2u);
@@ -619,7 +633,7 @@ private slots:
     void halfFilledRowIsNotLeftBehind_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("deleted");
-        for (const char* way : {"Ctrl+Ins", "another row clicked", "Ctrl+F", "the bar's Cancel",
+        for (const char* way : {"Ctrl+Ins", "another row clicked", "Ctrl+F", "F3", "the bar's Cancel",
                                 "the view box", "leaving the window"}) {
             QTest::addRow("%s, deleted", way) << QString::fromLatin1(way) << true;
             QTest::addRow("%s, kept", way) << QString::fromLatin1(way) << false;
