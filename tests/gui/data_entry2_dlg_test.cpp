@@ -663,7 +663,7 @@ private slots:
     // A new row takes the typing in its first cell, wherever the focus was:
     // here on the button bar's neighbours after a pick list.
     void newRowTakesTheTyping() {
-        QFETCH(bool, byBar);
+        QFETCH(QString, way);
         Folder f({With(PendingRow(1), {{"F12", ""}})});
         ScriptedPrompter prompter;
         Entry entry;
@@ -672,10 +672,22 @@ private slots:
         OnceVisible(&entry.contractBases,
                     [&] { QTest::keyClick(entry.contractBases.Grid, Qt::Key_Return); });
         entry.window->BitBtn1->click();
-        entry.Key(Qt::Key_F2);
-        QCOMPARE(entry.State(), DataSetState::Browse);
-        if (byBar) entry.window->DBNavigator1->ButtonOf(DbNavigator::New)->click();
-        else entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        if (way == QLatin1String("Ctrl+Ins from an open cell")) {
+            // The name typed into the open cell goes with the row it is in.
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(3);
+            for (const QChar ch : U("Петър")) TypeText(QApplication::focusWidget(), QString(ch));
+            entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+            QCOMPARE(Column(f.folder, "F8"), Strings{"Петър"});
+        } else {
+            entry.Key(Qt::Key_F2);
+            QCOMPARE(entry.State(), DataSetState::Browse);
+            if (way == QLatin1String("the bar's New"))
+                entry.window->DBNavigator1->ButtonOf(DbNavigator::New)->click();
+            else
+                entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        }
+        QCOMPARE(Column(f.folder, "F12"), Strings{"07"});
         QCOMPARE(entry.State(), DataSetState::Insert);
         for (const QChar ch : QStringLiteral("1000000009"))
             TypeText(QApplication::focusWidget(), QString(ch));
@@ -684,9 +696,9 @@ private slots:
         QVERIFY(prompter.shown.empty());
     }
     void newRowTakesTheTyping_data() {
-        QTest::addColumn<bool>("byBar");
-        QTest::newRow("Ctrl+Ins") << false;
-        QTest::newRow("the bar's New") << true;
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Ctrl+Ins", "the bar's New", "Ctrl+Ins from an open cell"})
+            QTest::newRow(way) << QString::fromLatin1(way);
     }
 
     // Esc asks the close question once, wherever the focus was, also when

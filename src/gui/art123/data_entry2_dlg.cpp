@@ -556,6 +556,7 @@ bool TDataEntry2Dlg::SettleUncheckedRow() {
 }
 
 void TDataEntry2Dlg::NewRow() {
+    CommitCell();  // an open cell belongs to the row being left
     if (!SettleUncheckedRow()) return;
     if (Guarded(this, [&] { data_.Append(); })) FocusFirstCell();
 }
