@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
@@ -400,6 +401,11 @@ int main(int argc, char** argv) {
         TDataEntry2Dlg& entry2 = *window.DataEntry2Dlg;
         entry2.show();
         Save(&entry2, "entry-art123");
+        // The grid's far columns, with their long titles.
+        QScrollBar* across = entry2.DBGrid1->horizontalScrollBar();
+        across->setValue(across->maximum() * 3 / 4);
+        Save(&entry2, "entry-art123-grid-end");
+        across->setValue(0);
         entry2.CheckBox1->click();
         entry2.DataSet().Last();
         Save(&entry2, "entry-art123-exported");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "core/art123/art123_file.h"
@@ -133,6 +135,18 @@ struct Folder {
     GuiProgramFolder folder;
 };
 
+// Every prompt takes the focus as a real message box does: the window under
+// it loses its focus while the box is up, and what was to be deleted later
+// is deleted meanwhile.
+void LikeRealBoxes(ScriptedPrompter& prompter) {
+    prompter.onPrompt = [](const Prompted&) {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        if (!QTest::qWaitForWindowActive(&box)) qWarning("the box is not active");
+    };
+}
+
 // The window as the program makes it, with its calendar and pick lists.
 class Entry {
 public:
@@ -193,6 +207,14 @@ public:
         Focus(Grid());
     }
 
+    // Ctrl+Ins, then the contract date from the calendar: the new row is
+    // stored without the check, carrying the header and the date alone.
+    void HalfFilledNewRow() {
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        OnceVisible(&calendar, [this] { calendar.OKBtn->click(); });
+        window->PopupCalBtn2->click();
+    }
+
     TBrDateForm calendar;
     TLookupForm3 contractBases;
     TForm2 settlements;
@@ -235,7 +257,11 @@ private slots:
         QCOMPARE(grid->model()->columnCount(), int(std::size(columns)));
         for (int i = 0; i < int(std::size(columns)); ++i) {
             QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), U(columns[i].title));
-            if (columns[i].width >= 0) QCOMPARE(grid->columnWidth(i), columns[i].width);
+            // A column too narrow for its wrapped title is wider.
+            if (columns[i].width >= 0 && i != 6 && i != 7)
+                QCOMPARE(grid->columnWidth(i), columns[i].width);
+            else if (columns[i].width >= 0)
+                QVERIFY(grid->columnWidth(i) > columns[i].width);
             QCOMPARE(grid->Columns()[std::size_t(i)].readOnly, columns[i].readOnly);
         }
         QCOMPARE(grid->Columns()[1].pickList, (QStringList{U("0-ЕГН"), U("2-ЛНЧ")}));
@@ -247,6 +273,33 @@ private slots:
         QCOMPARE(entry.window->LabelBasis->text(),
                  U("Смяна на собственика на предприятието или на обособена част от него"));
         QCOMPARE(entry.window->focusWidget(), static_cast<QWidget*>(grid));
+    }
+
+    // No title of the grid is cut off: each fits its column and the
+    // header's height, drawn bold as the selected column's is.
+    void gridTitlesAreWhole() {
+        QFETCH(bool, enlarged);
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        if (enlarged) entry.window->MenuZoomMax->trigger();
+        QHeaderView* header = entry.Grid()->horizontalHeader();
+        QFont font = header->font();
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int flags = int(header->defaultAlignment());
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = entry.Grid()->model()->headerData(i, Qt::Horizontal).toString();
+            const QRect section(0, 0, header->sectionSize(i) - 4, header->height() - 2);
+            const QRect needed = metrics.boundingRect(section, flags, title);
+            QVERIFY2(section.contains(needed), qPrintable(title));
+        }
+    }
+    void gridTitlesAreWhole_data() {
+        QTest::addColumn<bool>("enlarged");
+        QTest::newRow("normal size") << false;
+        QTest::newRow("enlarged") << true;
     }
 
     // F1 opens the help page at the topic of the control in focus.
@@ -313,7 +366,8 @@ private slots:
                  U("Фактическа промяна на работодателя или органа по назначаване"));
         entry.Key(Qt::Key_F2);
         QCOMPARE(entry.State(), DataSetState::Browse);
-        QCOMPARE(Column(f.folder, "F3"), (Strings{"5", "11"}));
+        // The basis is the batch's, as leaving its list would have spread it.
+        QCOMPARE(Column(f.folder, "F3"), (Strings{"11", "11"}));
         QCOMPARE(Column(f.folder, "ErrLine"), (Strings{"00009", "00002"}));
         QCOMPARE(Column(f.folder, "F14A")[1],
                  std::string("гр.София,общ.Столична,обл.София (столица)"));
@@ -350,7 +404,13 @@ private slots:
         QCOMPARE(entry.State(), DataSetState::Edit);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         if (gridColumn >= 0) QCOMPARE(entry.Grid()->SelectedColumn(), gridColumn);
-        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        if (control == QLatin1String("DBEdit1")) {
+            // A header value reaches the batch before the row is checked, as
+            // leaving its box does; the row itself stays refused.
+            QCOMPARE(Column(f.folder, "F4"), Strings(2, typed.toStdString()));
+        } else {
+            QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        }
     }
     void saveIsRefused_data() {
         QTest::addColumn<QString>("control");
@@ -505,6 +565,226 @@ private slots:
         QTest::newRow("kept, and staying") << false;
     }
 
+    // A new row stored without the check and left another way than by
+    // storing it: the user is offered its deletion; kept, the row stays
+    // being changed and whatever would have left it does not happen.
+    void halfFilledRowIsNotLeftBehind() {
+        QFETCH(QString, way);
+        QFETCH(bool, deleted);
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        if (way == QLatin1String("F3")) {
+            // A criterion to go on with.
+            prompter.lines = {QStringLiteral("1000000001")};
+            entry.Focus(entry.Grid());
+            entry.Key(Qt::Key_F, Qt::ControlModifier);
+            prompter.shown.clear();
+        }
+        entry.HalfFilledNewRow();
+        QCOMPARE(RecordsInFile(f.folder), 2u);
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        QVERIFY(prompter.shown.empty());
+
+        prompter.answers = {deleted ? Answer::Yes : Answer::No};
+        if (way == QLatin1String("Ctrl+Ins")) {
+            entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        } else if (way == QLatin1String("another row clicked")) {
+            const QRect row = entry.Grid()->visualRect(entry.Grid()->model()->index(0, 3));
+            QTest::mouseClick(entry.Grid()->viewport(), Qt::LeftButton, {}, row.center());
+        } else if (way == QLatin1String("Ctrl+F")) {
+            if (deleted) prompter.lines = {QStringLiteral("1000000001")};
+            entry.Focus(entry.Grid());
+            entry.Key(Qt::Key_F, Qt::ControlModifier);
+        } else if (way == QLatin1String("F3")) {
+            // Deleted, the search goes on from the last row, the only one.
+            if (deleted) prompter.answers.push_back(Answer::Ok);
+            entry.Key(Qt::Key_F3);
+        } else if (way == QLatin1String("the bar's Cancel")) {
+            entry.window->DBNavigator1->ButtonOf(DbNavigator::Cancel)->click();
+        } else if (way == QLatin1String("the view box")) {
+            entry.window->CheckBox1->click();
+            QCOMPARE(entry.window->CheckBox1->isChecked(), !deleted);
+        } else if (way == QLatin1String("leaving the window")) {
+            // Kept when it was offered by the exit routine, the row is
+            // offered again once the user confirms leaving.
+            prompter.answers = {Answer::No, Answer::Yes, deleted ? Answer::Yes : Answer::No};
+            entry.Focus(entry.window->DBEdit3);
+            entry.Key(Qt::Key_Escape);
+            QCOMPARE(prompter.MessageTexts(), (QStringList{kOfferDelete, kCloseQuestion, kOfferDelete}));
+            QCOMPARE(entry.window->isVisible(), !deleted);
+        }
+        if (way != QLatin1String("leaving the window")) {
+            QStringList expected{kOfferDelete};
+            if (way == QLatin1String("F3") && deleted)
+                expected << U("Няма други записи с [1000000001]     ");
+            QCOMPARE(prompter.MessageTexts(), expected);
+            QCOMPARE(prompter.Messages()[0].caption, U("Внимание !"));
+        }
+        QCOMPARE(RecordsInFile(f.folder), deleted ? 1u : 2u);
+        QCOMPARE(Column(f.folder, "F6"), deleted ? Strings{"1000000001"} : (Strings{"1000000001", ""}));
+        if (!deleted) {
+            QCOMPARE(entry.State(), DataSetState::Edit);
+            QCOMPARE(entry.RecNo(), 2u);
+        } else if (way == QLatin1String("Ctrl+Ins")) {
+            QCOMPARE(entry.State(), DataSetState::Insert);
+        } else if (way == QLatin1String("Ctrl+F")) {
+            QCOMPARE(entry.RecNo(), 1u);
+        }
+    }
+    void halfFilledRowIsNotLeftBehind_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("deleted");
+        for (const char* way : {"Ctrl+Ins", "another row clicked", "Ctrl+F", "F3", "the bar's Cancel",
+                                "the view box", "leaving the window"}) {
+            QTest::addRow("%s, deleted", way) << QString::fromLatin1(way) << true;
+            QTest::addRow("%s, kept", way) << QString::fromLatin1(way) << false;
+        }
+    }
+
+    // Cancel gives a stored row its stored values back, also when its
+    // change made it another pending row's duplicate; only a new row stored
+    // unchecked meanwhile is offered for deletion.
+    void cancelGivesAStoredRowBack() {
+        Folder f({PendingRow(1), PendingRow(2)});
+        const std::vector<Strings> before = Rows(f.folder);
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.TypeCell(0, QStringLiteral("1000000001"));
+        entry.Key(Qt::Key_F2);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+        entry.window->DBNavigator1->ButtonOf(DbNavigator::Cancel)->click();
+        QCOMPARE(prompter.MessageTexts(), QStringList{kDuplicate});
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.Field("F6"), QStringLiteral("1000000002"));
+        QCOMPARE(Rows(f.folder), before);
+    }
+
+    // A new row takes the typing in its first cell, wherever the focus was:
+    // here on the button bar's neighbours after a pick list.
+    void newRowTakesTheTyping() {
+        QFETCH(QString, way);
+        Folder f({With(PendingRow(1), {{"F12", ""}})});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        QVERIFY(entry.contractBases.OpenOn(QStringLiteral("07")));
+        OnceVisible(&entry.contractBases,
+                    [&] { QTest::keyClick(entry.contractBases.Grid, Qt::Key_Return); });
+        entry.window->BitBtn1->click();
+        if (way == QLatin1String("Ctrl+Ins from an open cell")) {
+            // The name typed into the open cell goes with the row it is in.
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(3);
+            for (const QChar ch : U("Петър")) TypeText(QApplication::focusWidget(), QString(ch));
+            entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+            QCOMPARE(Column(f.folder, "F8"), Strings{"Петър"});
+        } else {
+            entry.Key(Qt::Key_F2);
+            QCOMPARE(entry.State(), DataSetState::Browse);
+            if (way == QLatin1String("the bar's New"))
+                entry.window->DBNavigator1->ButtonOf(DbNavigator::New)->click();
+            else
+                entry.Key(Qt::Key_Insert, Qt::ControlModifier);
+        }
+        QCOMPARE(Column(f.folder, "F12"), Strings{"07"});
+        QCOMPARE(entry.State(), DataSetState::Insert);
+        for (const QChar ch : QStringLiteral("1000000009"))
+            TypeText(QApplication::focusWidget(), QString(ch));
+        entry.Key(Qt::Key_Return);
+        QCOMPARE(entry.Field("F6"), QStringLiteral("1000000009"));
+        QVERIFY(prompter.shown.empty());
+    }
+    void newRowTakesTheTyping_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Ctrl+Ins", "the bar's New", "Ctrl+Ins from an open cell"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
+    // Esc asks the close question once, wherever the focus was, also when
+    // the box that asks takes the focus away meanwhile.
+    void escAsksToCloseOnce() {
+        QFETCH(QString, focus);
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        LikeRealBoxes(prompter);
+        prompter.answers = {Answer::No};
+        Entry entry;
+        entry.Show();
+        entry.Focus(entry.window->findChild<QWidget*>(focus));
+        entry.Key(Qt::Key_Escape);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kCloseQuestion});
+        QVERIFY(entry.window->isVisible());
+    }
+    void escAsksToCloseOnce_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("in the grid") << "DBGrid1";
+        QTest::newRow("in a header box") << "DBEdit1";
+    }
+
+    // The header as the boxes show it, though the focus is still in the
+    // box, is what the batch and the file get: F10, F2, the bar's store and
+    // Esc take it as leaving the box would.
+    void shownHeaderIsTaken() {
+        QFETCH(QString, way);
+        QFETCH(QString, box);
+        QFETCH(QString, value);
+        QFETCH(QString, column);
+        QFETCH(QByteArray, element);
+        Folder f({PendingRow(1), PendingRow(2)});
+        rvm::SetFileCounter(f.folder.folders, 7);
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        if (box == QLatin1String("DBEdit1")) {
+            DbEdit* edit = entry.window->DBEdit1;
+            entry.Focus(edit);
+            for (int i = 0; i < 9; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+            TypeText(edit, value);
+        } else {
+            entry.Choose(entry.window->DBComboBox1, value);
+        }
+        QCOMPARE(entry.State(), DataSetState::Edit);
+        if (way == QLatin1String("F10")) {
+            prompter.answers = {Answer::Yes};
+            prompter.folders = {QString::fromStdString(f.folder.folders.DataDirNoSlash())};
+            entry.Key(Qt::Key_F10);
+            const QByteArray file =
+                Bytes(f.folder.Data(QStringLiteral("RVM123_1234567890-00008.xml")));
+            QVERIFY2(file.contains(element), file.constData());
+        } else if (way == QLatin1String("F2")) {
+            entry.Key(Qt::Key_F2);
+        } else if (way == QLatin1String("the bar's store")) {
+            entry.window->DBNavigator1->ButtonOf(DbNavigator::Post)->click();
+        } else {
+            prompter.answers = {Answer::No};
+            entry.Key(Qt::Key_Escape);
+            QCOMPARE(prompter.MessageTexts(), QStringList{kCloseQuestion});
+        }
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, column.toLatin1().constData()),
+                 Strings(2, value.toStdString()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), box);
+    }
+    void shownHeaderIsTaken_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("element");
+        for (const char* way : {"F10", "F2", "the bar's store", "Esc"}) {
+            QTest::addRow("%s, previous employer", way)
+                << way << "DBEdit1" << "131468980" << "F4"
+                << QByteArray("<formereik>131468980</formereik>");
+            QTest::addRow("%s, correction code", way)
+                << way << "DBComboBox1" << "1" << "F2"
+                << QByteArray("<codecorrection>1</codecorrection>");
+        }
+    }
+
     // A sent row takes no change: its header lists do not open, its cells
     // and its deletion are refused.
     void sentRowIsLocked() {
@@ -524,13 +804,88 @@ private slots:
             list->showPopup();
             QCOMPARE(list->currentText(), value);
         }
-        entry.TypeCell(3, U("Петър"));
+        entry.TypeCell(3, U("П"));
         entry.Key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(prompter.MessageTexts(), (QStringList{kLocked, kLocked, kLocked, kLocked,
                                                        U("Не може да изтривате изпратени данни!")}));
         QCOMPARE(prompter.Messages()[4].caption, U("Изтриване на запис"));
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+    }
+
+    // Every way into a change of a sent row ends at the one warning: nothing
+    // opens, nothing is written, and the window goes on.
+    void sentRowRefusesEveryEdit() {
+        QFETCH(QString, way);
+        Folder f({SentRow(1)});
+        const QByteArray before = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        ScriptedPrompter prompter;
+        LikeRealBoxes(prompter);
+        if (way != QLatin1String("Enter on a cell")) prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        entry.window->CheckBox1->click();  // all rows, as after an export
+        QCOMPARE(entry.window->LabelExported->text(), U("включен във файл"));
+        bool calendarShown = false;
+        OnceVisible(&entry.calendar, [&] {
+            calendarShown = true;
+            entry.calendar.reject();
+        });
+        if (way == QLatin1String("a letter in a cell, then Enter twice")) {
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(3);
+            TypeText(entry.Grid(), U("П"));
+            entry.Key(Qt::Key_Return);
+            entry.Key(Qt::Key_Return);
+        } else if (way == QLatin1String("Enter on a cell")) {
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(4);
+            entry.Key(Qt::Key_Return);
+        } else if (way == QLatin1String("a double click on a cell")) {
+            const QRect cell = entry.Grid()->visualRect(entry.Grid()->model()->index(0, 4));
+            entry.Activate();
+            QTest::mouseClick(entry.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(entry.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        } else if (way == QLatin1String("the identifier kind's key")) {
+            entry.Focus(entry.Grid());
+            entry.Grid()->SetSelectedColumn(1);
+            TypeText(entry.Grid(), QStringLiteral("0"));
+        } else if (way == QLatin1String("typing the previous employer")) {
+            entry.Focus(entry.window->DBEdit1);
+            TypeText(entry.window->DBEdit1, QStringLiteral("1"));
+        } else if (way == QLatin1String("pasting the date of the change")) {
+            QApplication::clipboard()->setText(QStringLiteral("02.03.2025"));
+            entry.Focus(entry.window->DBEdit3);
+            entry.window->DBEdit3->selectAll();
+            entry.window->DBEdit3->paste();  // as the box's own menu does
+        } else if (way == QLatin1String("a header list")) {
+            entry.Focus(entry.window->DBComboBox1);
+            entry.Key(Qt::Key_Down);
+        } else if (way == QLatin1String("the contract date's calendar")) {
+            entry.window->PopupCalBtn2->click();
+        } else if (way == QLatin1String("the change date's calendar")) {
+            entry.window->PopupCalBtn1->click();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Opening a cell with Enter changes nothing: nothing to refuse.
+        const bool refused = way != QLatin1String("Enter on a cell");
+        QCOMPARE(prompter.MessageTexts(), refused ? QStringList{kLocked} : QStringList());
+        QVERIFY(!calendarShown);
+        QVERIFY(!entry.Grid()->viewport()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.window->DBEdit1->text(), QStringLiteral("121759222"));
+        QCOMPARE(entry.window->DBEdit3->text(), QStringLiteral("01.03.2025"));
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), before);
+        QVERIFY(entry.window->isVisible());
+    }
+    void sentRowRefusesEveryEdit_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way :
+             {"a letter in a cell, then Enter twice", "Enter on a cell", "a double click on a cell",
+              "the identifier kind's key",
+              "typing the previous employer", "pasting the date of the change", "a header list",
+              "the contract date's calendar", "the change date's calendar"})
+            QTest::newRow(way) << QString::fromLatin1(way);
     }
 
     // The F11 calendar opens on the row's date, or on today without one.
@@ -631,6 +986,31 @@ private slots:
         QCOMPARE(entry.State(), DataSetState::Browse);
     }
 
+    // The deletion's notice goes with the user's next action.
+    void deletionNoticeGoesWithTheNextAction() {
+        QFETCH(bool, click);
+        Folder f({PendingRow(1), PendingRow(2), PendingRow(3)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes};
+        Entry entry;
+        entry.Show();
+        entry.Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(entry.window->StatusLine->text(), U(" Успешно изтриване на ред"));
+        if (click) {
+            const QRect row = entry.Grid()->visualRect(entry.Grid()->model()->index(0, 3));
+            QTest::mouseClick(entry.Grid()->viewport(), Qt::LeftButton, {}, row.center());
+        } else {
+            entry.Focus(entry.Grid());
+            entry.Key(Qt::Key_Up);
+        }
+        QCOMPARE(entry.window->StatusLine->text(), QString());
+    }
+    void deletionNoticeGoesWithTheNextAction_data() {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("a key") << false;
+        QTest::newRow("a click") << true;
+    }
+
     // Another copy of the program holds the row: the store's message, the
     // row as it was; once the other copy lets go the change goes through.
     void rowHeldByAnotherCopy() {
@@ -642,7 +1022,7 @@ private slots:
         auto other = std::make_unique<rvm::test::Peer>(
             std::vector<std::string>{RVM_PEER, "lock-record", f.folder.DataPath(kTable), "1"});
         QCOMPARE(other->ReadLine(), std::string("ready"));
-        entry.TypeCell(5, U("Иванова"));
+        entry.TypeCell(5, U("И"));
         QCOMPARE(prompter.MessageTexts(), QStringList{QStringLiteral("Record is locked by another user")});
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(entry.Field("F10"), U("Иванов"));

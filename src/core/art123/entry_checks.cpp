@@ -111,6 +111,13 @@ Art123ExitVerdict CheckArt123Exit(const Art123Screen& screen, const Art123Checks
                                                   : Art123ExitVerdict::OfferDelete;
 }
 
+Art123UncheckedVerdict CheckArt123UncheckedRow(const Art123Screen& stored,
+                                               const Art123Checks& checks) {
+    return CheckArt123BeforeStore(stored, checks).verdict == Art123StoreVerdict::Store
+               ? Art123UncheckedVerdict::Keep
+               : Art123UncheckedVerdict::OfferDelete;
+}
+
 Art123DeleteCheck CheckArt123Delete(std::string_view exportedRaw, bool tableEmpty, bool fromBar) {
     if (exportedRaw == "1")
         return {Art123DeleteVerdict::RefuseExported, kArt123DeleteExported,

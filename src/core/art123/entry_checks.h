@@ -156,6 +156,15 @@ enum class Art123ExitVerdict {
 Art123ExitVerdict CheckArt123Exit(const Art123Screen& screen, const Art123Checks& checks,
                                   bool editing);
 
+// A new row stored without the check (by a calendar or by the header
+// spreading) whose edit ends other than by a checked store: it may stay only
+// as the check before storing would let it (`stored`: the row as the table
+// holds it); otherwise the window offers its deletion with kArt123OfferDelete
+// and, when the user keeps it, the edit goes on.
+enum class Art123UncheckedVerdict { Keep, OfferDelete };
+Art123UncheckedVerdict CheckArt123UncheckedRow(const Art123Screen& stored,
+                                               const Art123Checks& checks);
+
 // Deleting the current row (the bar's Delete or Ctrl+Del).
 enum class Art123DeleteVerdict { RefuseExported, RefuseEmpty, Ask };
 struct Art123DeleteCheck {

@@ -224,6 +224,7 @@ void TDataEntry2Dlg::BuildControls() {
         {Q(col::SettlementCode), Q("14.Код по ЕКАТТЕ"), -1, false, {}},
         {Q(col::SettlementName), Q("14A.Нас.място, община, област"), -1, false, {}},
     });
+    FitGridTitles();
     // The grid's cell editors are made as they are needed; the window sees
     // their keys too.
     DBGrid1->viewport()->installEventFilter(this);
@@ -239,6 +240,36 @@ void TDataEntry2Dlg::BuildControls() {
                     enterMoves_ = true;
                 }
             });
+}
+
+void TDataEntry2Dlg::FitGridTitles() {
+    // The long titles wrap over a few lines; a column too narrow for its
+    // title even so is widened until the title fits.
+    constexpr int kTitleLines = 3;
+    constexpr int kMargin = 8;
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    header->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setTextElideMode(Qt::ElideNone);
+    // Measured as the title of the selected column is drawn, in bold.
+    QFont font = header->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int height = kTitleLines * metrics.lineSpacing();
+    for (int i = 0; i < int(DBGrid1->Columns().size()); ++i) {
+        const QString title = DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
+        auto fits = [&](int width) {
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, width - kMargin, 10 * height),
+                                     Qt::AlignCenter | Qt::TextWordWrap, title);
+            return needed.width() <= width - kMargin &&
+                   needed.height() <= height + metrics.lineSpacing() / 2;
+        };
+        if (designWidths_.size() <= std::size_t(i)) designWidths_.push_back(DBGrid1->columnWidth(i));
+        int width = designWidths_[std::size_t(i)];
+        while (!fits(width)) width += 4;
+        DBGrid1->setColumnWidth(i, width);
+    }
+    header->setFixedHeight(height + kMargin);
 }
 
 void TDataEntry2Dlg::BuildMenu() {
@@ -273,6 +304,7 @@ void TDataEntry2Dlg::WireDataSet() {
     data_.OnNewRecord = [this](dbf::DbfDataSet&) { OnNewRecord(); };
     data_.AfterInsert = [this](dbf::DbfDataSet&) { AfterInsert(); };
     data_.BeforeEdit = [this](dbf::DbfDataSet&) { BeforeEdit(); };
+    data_.BeforeCancel = [this](dbf::DbfDataSet&) { BeforeCancel(); };
     data_.AfterEdit = [this](dbf::DbfDataSet&) { DBNavigator1->DisableMoveButtons(); };
     data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
     data_.OnCalcFields = [this](dbf::DbfDataSet&) { OnCalcFields(); };
@@ -287,6 +319,9 @@ void TDataEntry2Dlg::WireDataSet() {
 
     DBNavigator1->Bind(source_);
     DBNavigator1->BeforeAction = [this](DbNavigator::Button b) { BeforeAction(int(b)); };
+    DBNavigator1->AfterAction = [this](DbNavigator::Button b) {
+        if (b == DbNavigator::New) FocusFirstCell();
+    };
     DBNavigator1->OnSearch = [this] { Search(); };
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { FindNext(); });
 
@@ -324,6 +359,7 @@ void TDataEntry2Dlg::FormActivate() {
                           .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     enterMoves_ = false;
     checksOn_ = true;
+    uncheckedNew_ = 0;
     const AppFolders& folders = ProgramFolders();
     classifiers_ = std::make_unique<ClassifierDb>(ClassifierDb::PathIn(folders));
     const bool opened = Guarded(this, [&] {
@@ -402,6 +438,10 @@ void TDataEntry2Dlg::DataSourceDataChange() {
 }
 
 void TDataEntry2Dlg::ViewFilterClicked() {
+    if (!SettleUncheckedRow()) {
+        CheckBox1->setChecked(data_.Filtered());
+        return;
+    }
     for (QLabel* label : {LabelKind, LabelCorrection, LabelBasis}) label->clear();
     Guarded(this, [&] {
         data_.Close();
@@ -414,6 +454,7 @@ void TDataEntry2Dlg::ViewFilterClicked() {
 void TDataEntry2Dlg::Zoom(bool larger) {
     if (larger) zoom_.Enlarge();
     else zoom_.Restore();
+    FitGridTitles();  // in the font of the new size
     MenuZoomMax->setEnabled(!larger);
     MenuZoomNormal->setEnabled(larger);
     CentreOnOwner(this);
@@ -421,7 +462,7 @@ void TDataEntry2Dlg::Zoom(bool larger) {
 
 // ---- the header and the grid ------------------------------------------------------
 
-void TDataEntry2Dlg::HeaderExit(QWidget* control) {
+void TDataEntry2Dlg::HeaderExit(QWidget* control, bool keepEditing) {
     if (!data_.Active() || Exported()) return;
     const std::pair<QWidget*, Art123HeaderField> controls[] = {
         {DBComboBox3, Art123HeaderField::F1}, {DBComboBox1, Art123HeaderField::F2},
@@ -437,13 +478,14 @@ void TDataEntry2Dlg::HeaderExit(QWidget* control) {
     Cp1251& remembered = HeaderValue(header_, at->second);
     if (value == remembered) return;
     remembered = value;
-    SpreadHeader(at->second, value);
+    SpreadHeader(at->second, value, keepEditing);
 }
 
-void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value) {
+void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value, bool keepEditing) {
     // The row on screen is stored as it is first; every row of the batch is
     // checked at its own next save.
-    if (data_.Editing()) PostUnchecked([] {});
+    const bool wasEditing = data_.Editing();
+    if (wasEditing) PostUnchecked([] {}, false);
     if (data_.Editing()) return;  // another copy holds the row: nothing spreads
     const dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
     data_.DisableControls();
@@ -453,20 +495,83 @@ void TDataEntry2Dlg::SpreadHeader(Art123HeaderField field, const Cp1251& value) 
         if (here != 0) data_.GotoBookmark(here);
     });
     data_.EnableControls();
+    if (wasEditing && (keepEditing || (uncheckedNew_ != 0 && data_.RecNo() == uncheckedNew_)))
+        Guarded(this, [&] { data_.Edit(); });
 }
 
-void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change) {
+void TDataEntry2Dlg::TakeShownHeader() {
+    for (QWidget* box : {static_cast<QWidget*>(DBComboBox3), static_cast<QWidget*>(DBComboBox1),
+                         static_cast<QWidget*>(DBComboBox2), static_cast<QWidget*>(DBEdit1),
+                         static_cast<QWidget*>(DBEdit3)})
+        HeaderExit(box, true);
+}
+
+void TDataEntry2Dlg::PostUnchecked(const std::function<void()>& change, bool stayEditing) {
     Guarded(this, [&] {
+        const bool newRow = data_.State() == dbf::DataSetState::Insert || UncheckedRowInEdit();
         if (!data_.Editing()) data_.Edit();
         change();
-        const QScopedValueRollback<bool> unchecked(checksOn_, false);
-        data_.Post();
+        {
+            const QScopedValueRollback<bool> unchecked(checksOn_, false);
+            data_.Post();
+        }
+        if (!newRow) return;
+        uncheckedNew_ = data_.RecNo();
+        if (stayEditing) data_.Edit();
     });
+}
+
+bool TDataEntry2Dlg::UncheckedRowInEdit() const {
+    return uncheckedNew_ != 0 && data_.State() == dbf::DataSetState::Edit &&
+           data_.RecNo() == uncheckedNew_;
+}
+
+Art123Screen TDataEntry2Dlg::StoredScreen() {
+    const char* columns[] = {col::RelationshipKind, col::CorrectionCode, col::ChangeBasis,
+                             col::PreviousEmployer, col::NewEmployer,    col::ChangeDate,
+                             col::PersonId,         col::PersonIdKind,   col::FirstName,
+                             col::MiddleName,       col::FamilyName,     col::ContractDate,
+                             col::BasisCode,        col::SettlementCode};
+    std::vector<int> fields;
+    for (const char* column : columns) fields.push_back(data_.FieldIndex(column));
+    const std::vector<std::string> t = data_.RecordTexts(data_.RecNo(), fields);
+    return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]};
+}
+
+bool TDataEntry2Dlg::SettleUncheckedRow() {
+    if (!UncheckedRowInEdit()) return true;
+    Art123UncheckedVerdict verdict = Art123UncheckedVerdict::OfferDelete;
+    if (!Guarded(this, [&] { verdict = CheckArt123UncheckedRow(StoredScreen(), Checks()); }))
+        return false;
+    if (verdict == Art123UncheckedVerdict::OfferDelete &&
+        !AskYesNo(this, Q(kArt123OfferDeleteCaption), Q(kArt123OfferDelete), MessageIcon::Warning))
+        return false;
+    uncheckedNew_ = 0;
+    if (verdict == Art123UncheckedVerdict::OfferDelete)
+        Guarded(this, [&] {
+            data_.Delete();
+            if (data_.Active()) data_.Last();
+        });
+    return true;
+}
+
+void TDataEntry2Dlg::NewRow() {
+    CommitCell();  // an open cell belongs to the row being left
+    if (!SettleUncheckedRow()) return;
+    if (Guarded(this, [&] { data_.Append(); })) FocusFirstCell();
+}
+
+void TDataEntry2Dlg::FocusFirstCell() {
+    if (data_.State() != dbf::DataSetState::Insert) return;
+    DBGrid1->setFocus();
+    DBGrid1->SetSelectedColumn(0);
 }
 
 void TDataEntry2Dlg::PickDate(bool changeDate) {
     if (!pickers_.calendar || !data_.Active()) return;
     if (changeDate) DBEdit3->setFocus();
+    // A sent row is refused before the calendar opens.
+    if (!Guarded(this, [&] { BeforeEdit(); })) return;
     const char* column = changeDate ? col::ChangeDate : col::ContractDate;
     QString text = changeDate ? DBEdit3->text() : FromCp1251(data_.FieldText(column));
     if (!pickers_.calendar->PickInto(text)) return;
@@ -545,8 +650,9 @@ bool TDataEntry2Dlg::GridKey(QKeyEvent* key) {
     }
     enterMoves_ = true;
     if (editorOpen) return false;  // the editor takes it and closes
+    // A sent row's cell opens for nobody; Enter there only keeps the toggle.
     const QModelIndex current = DBGrid1->currentIndex();
-    if (current.isValid()) DBGrid1->edit(current);
+    if (current.isValid() && !Exported()) DBGrid1->edit(current);
     return true;
 }
 
@@ -568,6 +674,7 @@ void TDataEntry2Dlg::Search() {
     }
     const QString field = box ? box->FieldName()
                               : DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
+    if (!SettleUncheckedRow()) return;
     const std::optional<QString> typed =
         Prompt().InputLine(this, Q("Критерий за търсене"), QString(), criterion_);
     if (!typed) return;
@@ -586,6 +693,7 @@ void TDataEntry2Dlg::FindNext() {
         Tell(this, Q("Търсене"), Q("Въведете критерий за търсене ..."), MessageIcon::Warning);
         return;
     }
+    if (!SettleUncheckedRow()) return;
     auto* box = qobject_cast<DbEdit*>(QApplication::focusWidget());
     const QString field = box && box->window() == this
                               ? box->FieldName()
@@ -657,6 +765,7 @@ void TDataEntry2Dlg::BeforePost() {
         throw SilentAbort();
     }
     for (const auto& [column, value] : check.stored) data_.PutFieldString(column, value);
+    uncheckedNew_ = 0;  // checked now
 }
 
 void TDataEntry2Dlg::BeforeInsert() {
@@ -684,6 +793,15 @@ void TDataEntry2Dlg::BeforeEdit() {
     }
 }
 
+void TDataEntry2Dlg::BeforeCancel() {
+    // Whatever ends the edit of the new row stored unchecked (another row
+    // clicked, a search, the bar's Cancel): the row is settled first. Kept,
+    // the edit goes on; deleted, the operation goes no further, the rows
+    // having moved up in the packed table.
+    if (!UncheckedRowInEdit()) return;
+    if (!SettleUncheckedRow() || !data_.Editing()) throw SilentAbort();
+}
+
 void TDataEntry2Dlg::OnCalcFields() {
     data_.SetCalculatedValue(kFlag, PersonIdKindFlag(data_.FieldText(col::PersonIdKind)));
 }
@@ -695,6 +813,7 @@ void TDataEntry2Dlg::AfterDelete() {
     Guarded(this, [&] { PackActiveTable(ProgramFolders(), NotificationKind::Art123); });
     Guarded(this, [&] { data_.Open(); });
     data_.EnableControls();
+    uncheckedNew_ = 0;
     Status(Q(kArt123Deleted));
 }
 
@@ -719,7 +838,10 @@ bool TDataEntry2Dlg::AskDelete(bool fromBar) {
 void TDataEntry2Dlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
     if (button == B::Delete && !AskDelete(true)) throw SilentAbort();
+    if (button == B::Post) TakeShownHeader();
     if (button != B::Cancel || Exported()) return;
+    // The new row stored unchecked is settled as the cancel begins.
+    if (UncheckedRowInEdit()) return;
     if (data_.State() == dbf::DataSetState::Edit) {
         Art123CancelCheck check;
         Guarded(this, [&] {
@@ -743,19 +865,20 @@ void TDataEntry2Dlg::DeleteByKey() {
     if (AskDelete(false)) Guarded(this, [&] { data_.Delete(); });
 }
 
-void TDataEntry2Dlg::ExitCommand() {
+bool TDataEntry2Dlg::ExitCommand() {
     if (!data_.Active()) {
         done(QDialog::Rejected);
-        return;
+        return true;
     }
+    if (data_.Editing()) TakeShownHeader();
     Art123ExitVerdict verdict = Art123ExitVerdict::Close;
     if (!Guarded(this, [&] { verdict = CheckArt123Exit(Screen(), Checks(), data_.Editing()); }))
-        return;
+        return false;
     switch (verdict) {
         case Art123ExitVerdict::Close:
             break;
         case Art123ExitVerdict::StoreAndClose:
-            if (!Guarded(this, [&] { data_.Post(); })) return;
+            if (!Guarded(this, [&] { data_.Post(); })) return false;
             break;
         case Art123ExitVerdict::OfferDelete: {
             const QRect date = DBEdit3->geometry();
@@ -763,21 +886,23 @@ void TDataEntry2Dlg::ExitCommand() {
                 QCursor::setPos(owner->mapToGlobal(QPoint(date.left() + 10, date.top() + 125)));
             if (!AskYesNo(this, Q(kArt123OfferDeleteCaption), Q(kArt123OfferDelete),
                           MessageIcon::Warning))
-                return;
+                return false;
             if (!Guarded(this, [&] {
                     if (data_.State() == dbf::DataSetState::Insert) data_.Cancel();
                     else if (!data_.IsEmpty()) data_.Delete();
                     if (data_.Active()) data_.Last();
                 }))
-                return;
+                return false;
             break;
         }
     }
     Leave();
+    return true;
 }
 
 void TDataEntry2Dlg::Leave() {
     if (!AskYesNo(this, Q(kArt123CloseCaption), Q(kArt123CloseQuestion))) return;
+    if (!SettleUncheckedRow()) return;
     data_.Close();
     done(QDialog::Rejected);
 }
@@ -807,6 +932,10 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
             HeaderExit(static_cast<QWidget*>(watched));
         return QDialog::eventFilter(watched, event);
     }
+    // A notice on the status line lasts until the user's next action.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
+        isVisible() && !StatusLine->text().isEmpty())
+        Status(QString());
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -815,12 +944,11 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
     const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
     switch (key->key()) {
         case Qt::Key_Escape: {
-            ExitCommand();
-            // Outside the grid the window is asked to close as well.
-            QWidget* focus = QApplication::focusWidget();
-            if (isVisible() && data_.Active() &&
-                !(focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus))))
-                Leave();
+            // Outside the grid the window is asked to close as well, also
+            // when the row was kept; once, and judged by where the focus was
+            // before any box took it.
+            const bool fromGrid = inGrid;
+            if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
             return true;
         }
         case Qt::Key_Return:
@@ -831,6 +959,7 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_F2:
             if (data_.Active() && data_.Editing()) {
                 if (inGrid) CommitCell();
+                TakeShownHeader();
                 Guarded(this, [&] { data_.Post(); });
             }
             return true;
@@ -852,7 +981,7 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Insert:
             if (!ctrl) break;
-            Guarded(this, [&] { data_.Append(); });
+            NewRow();
             return true;
         default:
             break;

@@ -113,6 +113,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    void FitGridTitles();
     void WireDataSet();
 
     // ---- showing
@@ -126,8 +127,14 @@ private:
     void Zoom(bool larger);
 
     // ---- the header and the grid
-    void HeaderExit(QWidget* control);
-    void SpreadHeader(Art123HeaderField field, const Cp1251& value);
+    // The exit rule of a header box: a value other than the remembered one
+    // is remembered and spread over the batch. `keepEditing`: a row being
+    // changed is changed on afterwards, so that its store is still checked.
+    void HeaderExit(QWidget* control, bool keepEditing = false);
+    void SpreadHeader(Art123HeaderField field, const Cp1251& value, bool keepEditing);
+    // The header as the boxes show it, taken as leaving them would take it:
+    // before a row is stored or the file is made.
+    void TakeShownHeader();
     void PickDate(bool changeDate);
     void PickBasis();
     void PickSettlement();
@@ -148,15 +155,31 @@ private:
     void OnNewRecord();
     void AfterInsert();
     void BeforeEdit();
+    void BeforeCancel();
     void AfterDelete();
     void OnCalcFields();
     void BeforeAction(int button);
     // The checks and the question before a row is deleted; true to delete.
     bool AskDelete(bool fromBar);
     void DeleteByKey();
-    // Stores the row as it is, without the save check.
-    void PostUnchecked(const std::function<void()>& change);
-    void ExitCommand();
+    // Stores the row as it is, without the save check. A new row stays in
+    // editing afterwards (unless `stayEditing` is false: the caller takes
+    // it back into editing itself), so that however its edit ends the
+    // window's rules for it run.
+    void PostUnchecked(const std::function<void()>& change, bool stayEditing = true);
+    // The new row stored unchecked is being changed.
+    bool UncheckedRowInEdit() const;
+    // The current row as the table holds it, in the form the checks take.
+    Art123Screen StoredScreen();
+    // Before the edit of the new row stored unchecked ends other than by a
+    // checked store: kept when it would pass the check, else its deletion
+    // is offered. False when the user keeps the row (the edit goes on).
+    bool SettleUncheckedRow();
+    // Ctrl+Ins and the bar's New: a new row, the focus in its first cell.
+    void NewRow();
+    void FocusFirstCell();
+    // The exit routine; true when it asked the close question.
+    bool ExitCommand();
     void Leave();
 
     // ---- the file for the agency
@@ -174,7 +197,11 @@ private:
     Cp1251 activeId_;
     bool checksOn_ = true;  // the save check is attached
     bool hadRows_ = false;  // the table had rows when the new one was begun
+    // The record number of a new row stored without the check and not yet
+    // checked since; 0 for none. It is the row being changed.
+    std::uint32_t uncheckedNew_ = 0;
     bool enterMoves_ = false;  // the grid's Enter toggle
+    std::vector<int> designWidths_;  // the grid's column widths before titles are fitted
     FormZoom zoom_{this};
 };
 

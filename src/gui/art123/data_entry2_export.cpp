@@ -20,6 +20,7 @@ namespace rvm::gui {
 
 void TDataEntry2Dlg::OKBtnClick() {
     if (!data_.Active()) return;
+    TakeShownHeader();  // what the rows and the file get is what the user sees
     // The row on screen is stored with its check first; a sent row refuses
     // the edit and no file is made.
     if (!data_.IsEmpty() || data_.Editing())

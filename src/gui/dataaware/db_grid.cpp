@@ -336,6 +336,23 @@ void DbGrid::SetSelectedColumn(int column) {
     }
 }
 
+bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // A cell editor opens only once the data set is editing the record: a
+    // record that may not change says so before anything is typed, and no
+    // refusal (with its message box) comes while an editor is handed over
+    // and closed.
+    const bool opens = source_ && index.isValid() && state() != EditingState &&
+                       (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+                       (model_->flags(index) & Qt::ItemIsEditable) &&
+                       index.row() == model_->CurrentRow();
+    if (opens) {
+        dbf::DbfDataSet& ds = source_->DataSet();
+        // Refused: the key is used up and nothing opens.
+        if (!ds.Editing() && (!Guarded(this, [&] { ds.Edit(); }) || !ds.Editing())) return true;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
 void DbGrid::Changed(const dbf::DataChange& change) {
     if (!source_) return;
     Guarded(this, [&] { model_->Follow(change); });

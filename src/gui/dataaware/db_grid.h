@@ -101,6 +101,7 @@ public:
     void SetSelectedColumn(int column);
 
     DbGridModel* Model() const { return model_; }
+    using QTableView::edit;
 
 signals:
     // The user finished editing a cell of this column.
@@ -108,6 +109,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     friend class DbGridModel;

@@ -101,7 +101,7 @@ void DbNavigator::RefreshButtons() {
 void DbNavigator::Press(Button button) {
     if (!source_ || !buttons_[button]->isEnabled()) return;
     dbf::DbfDataSet& ds = source_->DataSet();
-    Guarded(this, [&] {
+    const bool done = Guarded(this, [&] {
         if (BeforeAction) BeforeAction(button);
         switch (button) {
             case First: ds.First(); break;
@@ -123,6 +123,7 @@ void DbNavigator::Press(Button button) {
     // notices have done it, and the window may have taken the moving buttons
     // away meanwhile.
     if (ds.Active() && ds.State() == dbf::DataSetState::Browse) RefreshButtons();
+    if (done && AfterAction) AfterAction(button);
 }
 
 }  // namespace rvm::gui

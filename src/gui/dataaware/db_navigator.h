@@ -40,6 +40,8 @@ public:
     void Press(Button button);
 
     std::function<void(Button)> BeforeAction;
+    // After a button's action went through.
+    std::function<void(Button)> AfterAction;
     std::function<void()> OnCopy;
     std::function<void()> OnSearch;
 

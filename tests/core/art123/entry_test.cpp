@@ -310,6 +310,30 @@ TEST_F(Art123EntryTest, CancelDeletesOnlyAStoredDuplicate) {
     }
 }
 
+// A new row that was stored without the check and is being left: it stays
+// only as the check would have let it in.
+TEST_F(Art123EntryTest, UncheckedNewRowStaysOnlyWhenItWouldPass) {
+    Add({Person("7501020018"), Person("8001010013"), Person("6601010011", "0", true)});
+    struct Case {
+        const char* what;
+        Art123Screen stored;
+        Art123UncheckedVerdict verdict;
+    };
+    const Case cases[] = {
+        {"complete", Screen("8001010013"), Art123UncheckedVerdict::Keep},
+        {"the person of a sent row", Screen("6601010011"), Art123UncheckedVerdict::Keep},
+        {"a date and the header only", Screen("", {{"7", ""}, {"8", ""}, {"10", ""}, {"12", ""}}),
+         Art123UncheckedVerdict::OfferDelete},
+        {"no name", Screen("8001010013", {{"8", ""}}), Art123UncheckedVerdict::OfferDelete},
+        {"another pending row's person", Screen("7501020018"),
+         Art123UncheckedVerdict::OfferDelete},
+        {"the new employer as the previous one", Screen("8001010013", {{"4", kActive}}),
+         Art123UncheckedVerdict::OfferDelete},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckArt123UncheckedRow(c.stored, Checks(2, true)), c.verdict) << c.what;
+}
+
 TEST_F(Art123EntryTest, ExitAndDeleteVerdicts) {
     Add({Person("7501020018")});
     EXPECT_EQ(CheckArt123Exit(Screen("", {{"7", ""}}), Checks(2, false), false),
