@@ -302,6 +302,24 @@ private slots:
         QTest::newRow("enlarged") << true;
     }
 
+    // Each header caption ends before the box beside it.
+    void headerCaptionsEndBeforeTheirBoxes() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        const std::pair<const char*, QWidget*> rows[] = {
+            {"Label1", entry.window->DBComboBox3}, {"Label2", entry.window->DBComboBox1},
+            {"Label3", entry.window->DBComboBox2}, {"Label4", entry.window->DBEdit1},
+            {"Label5", entry.window->LabelF5},     {"Label13", entry.window->DBEdit3}};
+        for (const auto& [name, box] : rows) {
+            auto* label = entry.window->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(label, name);
+            const int textEnd = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(textEnd < box->x(), qPrintable(label->text()));
+        }
+    }
+
     // F1 opens the help page at the topic of the control in focus.
     void helpTopics() {
         Folder f({PendingRow(1)});

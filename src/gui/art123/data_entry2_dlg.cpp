@@ -93,7 +93,7 @@ void TDataEntry2Dlg::BuildControls() {
         c.at = Down(c.at);
         rows.push_back(std::move(c));
     };
-    constexpr int kBox = 330;  // where the header's boxes begin
+    constexpr int kBox = 346;  // where the header's boxes begin, past the longest caption
 
     add(Control(Label, "LabelRecNo", {334, 9, 200, 16}).Into(LabelRecNo));
     add(Control(Image, "Image1", {8, 36, 48, 30}).Into(Image1));
