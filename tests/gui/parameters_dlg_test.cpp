@@ -47,6 +47,7 @@ struct Employer {
 };
 const Employer kFirmA{"Фирма А ООД", "123456786", 1};
 const Employer kFirmB{"Петър Иванов", "7501020018", 0};
+const Employer kFirmD{"Димитър ЕООД", "831826256", 1};
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -446,6 +447,82 @@ private slots:
         QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
         QCOMPARE(Bytes(folder.Data("UTD62_2025.DBF")), active62);
         QCOMPARE(Bytes(folder.Data("123456786_1_62_2025.dbf")), parked62);
+    }
+
+    // A choice cancelled after another employer was chosen, or after a new
+    // one was typed, brings the active employer back into the dialog, to be
+    // edited: "Запис" then saves the active employer's parameters over its
+    // own tables, and no other employer becomes active without its tables.
+    void cancelledChoiceKeepsTheActiveEmployer() {
+        QFETCH(QString, before);
+        QFETCH(QString, cancel);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        rvm::test::AddRow(folder.DataPath("UTD62_2025.DBF"),
+                          {{"F5", "A62"}, {"IntID", "00004"}, {"Exported", "1"}});
+        rvm::SetFileCounter(folder.folders, 4);
+        program.Register(kFirmB);  // A's tables parked, B's active
+        rvm::test::AddRow(folder.DataPath("UTD62_2025.DBF"), {{"F5", "B62"}});
+        const QByteArray active62 = Bytes(folder.Data("UTD62_2025.DBF"));
+        const QByteArray parked62 = Bytes(folder.Data("123456786_1_62_2025.dbf"));
+        const std::vector<std::string> counters = Column(folder, "firms.dbf", "INTCNT");
+        QCOMPARE(counters.front(), std::string("00004"));
+
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            TLookupForm4* lookup = program.window.LookupForm4;
+            if (before == "chosen") {
+                OnceVisible(lookup, [&] { ChooseRow(lookup, 0); });
+                QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+                QCOMPARE(dlg->Edit13->text(), U(kFirmA.id));
+            } else {
+                QTest::mouseClick(dlg->BitBtn2, Qt::LeftButton);
+                TypeEmployer(dlg, kFirmD);
+            }
+            OnceVisible(lookup, [&] {
+                if (cancel == "Esc")
+                    QTest::keyClick(lookup->DBGrid1, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(lookup->Button2, Qt::LeftButton);
+            });
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+            QVERIFY(!lookup->isVisible());
+            QCOMPARE(dlg->Mode(), rvm::ParameterMode::EditActive);
+            QCOMPARE(dlg->Edit1->text(), U(kFirmB.name));
+            QCOMPARE(dlg->Edit13->text(), U(kFirmB.id));
+            QCOMPARE(dlg->ComboBox1->currentIndex(), kFirmB.kind);
+            QVERIFY(!dlg->Edit13->isEnabled());
+            QVERIFY(!dlg->ComboBox1->isEnabled());
+            QCOMPARE(dlg->LabelFirmName->text(), U(" Петър Иванов "));
+            QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            QVERIFY(!dlg->isVisible());
+        }));
+        QCOMPARE(prompter.MessageTexts(), QStringList{kIncomplete});
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
+        QCOMPARE(rvm::FileCounter(folder.folders), 0);
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Петър Иванов "));
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"),
+                 (std::vector<std::string>{kFirmA.id, kFirmB.id}));
+        QCOMPARE(Column(folder, "firms.dbf", "INTCNT"), counters);
+        QCOMPARE(Bytes(folder.Data("UTD62_2025.DBF")), active62);
+        QCOMPARE(Bytes(folder.Data("123456786_1_62_2025.dbf")), parked62);
+        QVERIFY(!QFile::exists(folder.Data("7501020018_0_62_2025.dbf")));
+
+        // A still comes back whole when it is chosen and saved.
+        program.SwitchTo(0);
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmA.id));
+        QCOMPARE(Column(folder, "UTD62_2025.DBF", "F5"), std::vector<std::string>{"A62"});
+        QCOMPARE(rvm::FileCounter(folder.folders), 4);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kIncomplete});
+    }
+    void cancelledChoiceKeepsTheActiveEmployer_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("cancel");
+        for (const char* before : {"chosen", "new typed"})
+            for (const char* cancel : {"Esc", "Отказ"})
+                QTest::addRow("%s, %s", before, cancel) << before << U(cancel);
     }
 
     // A character the files cannot hold is refused where it is typed, so the

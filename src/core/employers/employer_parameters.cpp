@@ -324,6 +324,21 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     };
 
     if (mode == ParameterMode::EditActive) {
+        // Editing keeps the active tables where they are, so it may only ever
+        // save the employer they belong to; another employer becomes active
+        // by a switch, which parks and activates tables.
+        if (!oldNo.empty() && values.ownerNo != oldNo) {
+            Tell(sink, {"Грешка",
+                        "В прозореца е работодател с Булстат/ЕГН/ЛНЧ " +
+                            Cp1251ToUtf8(values.ownerNo) +
+                            ", а активният работодател е с Булстат/ЕГН/ЛНЧ " +
+                            Cp1251ToUtf8(oldNo) +
+                            ". Нищо не е записано. За смяна на работодателя използвайте "
+                            "бутон \"Избор\", за нов работодател - бутон \"Нов\".",
+                        UserMessage::Icon::Warning});
+            out.keepOpen = true;
+            return out;
+        }
         if (entryEnabled || !oldNo.empty()) {
             commit({}, false, std::nullopt);
             out.identifierLocked = true;

@@ -182,14 +182,19 @@ void TConfigDlg2::showEvent(QShowEvent* event) {
 }
 
 void TConfigDlg2::Activate() {
-    mode_ = ParameterMode::EditActive;
     Image1->setPixmap(ProgramPicture(QStringLiteral("ZefLogoSmall")));
+    ShowActiveEmployer(false);
+}
+
+void TConfigDlg2::ShowActiveEmployer(bool lockIdentifier) {
+    mode_ = ParameterMode::EditActive;
     Guarded(this, [&] {
         const ParametersView view = LoadParametersView(ProgramFolders());
         Show(view.values);
         BitBtn2->setVisible(view.showNew);
         BitBtn1->setVisible(view.showChoose);
         ShowFirmName(view.firmLabel ? FromCp1251(*view.firmLabel) : QString());
+        if (lockIdentifier && !view.values.ownerNo.empty()) LockIdentifier();
     });
     Edit1->setFocus();
 }
@@ -205,11 +210,14 @@ void TConfigDlg2::NewClick() {
 void TConfigDlg2::ChooseClick() {
     mode_ = ParameterMode::Switch;
     const std::optional<EmployerChoice> choice = selection_->Pick();
-    if (!choice) {
-        mode_ = ParameterMode::EditActive;
+    if (!choice || choice->outcome != EmployerChoice::Outcome::Filled) {
+        // Nothing chosen: whatever the dialog showed before (an employer
+        // chosen earlier, a new one being typed) goes, and the dialog edits
+        // the active employer again, so that "Запис" cannot save another
+        // employer's values over the active one's without its tables.
+        ShowActiveEmployer(true);
         return;
     }
-    if (choice->outcome != EmployerChoice::Outcome::Filled) return;
     Show(choice->values);
     LockIdentifier();
     ShowFirmName(FromCp1251(choice->firmName));

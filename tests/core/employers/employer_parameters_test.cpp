@@ -259,6 +259,47 @@ TEST(SaveParameters, EntryIsEnabledExactlyWhenTheSavedParametersAreComplete) {
     EXPECT_TRUE(messages.list.empty());
 }
 
+// Saving while editing the active employer, with another employer's values in
+// the dialog, would make that employer active over the active one's tables:
+// refused, with nothing written, whether the values are a registered employer
+// or a new one.
+TEST_F(Switching, EditingRefusesAnIdentifierOtherThanTheActiveOne) {
+    Save(ParameterMode::New, b, true);
+    Save(ParameterMode::Switch, Choose(kBulstat, "1"), false);  // A active, B parked
+    const EmployerParameters d = Complete("Фирма Г", "831826256", 1);
+    ASSERT_TRUE(IsValidBulstat(d.ownerNo));
+    struct Case {
+        const char* what;
+        EmployerParameters values;
+        bool identifierEditable;
+    } cases[] = {{"registered B", b, false}, {"new D", d, true}};
+    for (const Case& c : cases) {
+        const std::string settings = ReadFileBytes(p.App("qm.ini"));
+        const std::string firms = ReadFileBytes(p.Data("firms.dbf"));
+        const std::string active62 = ReadFileBytes(p.Data(Art62TableName));
+        const std::string parked62 = ReadFileBytes(p.Data("7501020018_0_62_2025.dbf"));
+        messages.list.clear();
+        SaveOutcome out = Save(ParameterMode::EditActive, c.values, c.identifierEditable);
+        EXPECT_TRUE(out.keepOpen) << c.what;
+        EXPECT_EQ(out.entryEnabled, std::nullopt) << c.what;
+        ASSERT_EQ(messages.list.size(), 1u) << c.what;
+        EXPECT_EQ(messages.list[0].caption, "Грешка");
+        EXPECT_EQ(messages.list[0].icon, UserMessage::Icon::Warning);
+        EXPECT_EQ(messages.list[0].text,
+                  "В прозореца е работодател с Булстат/ЕГН/ЛНЧ " + c.values.ownerNo +
+                      ", а активният работодател е с Булстат/ЕГН/ЛНЧ 123456786. Нищо не е "
+                      "записано. За смяна на работодателя използвайте бутон \"Избор\", за нов "
+                      "работодател - бутон \"Нов\".");
+        EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings) << c.what;
+        EXPECT_EQ(ReadFileBytes(p.Data("firms.dbf")), firms) << c.what;
+        EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62) << c.what;
+        EXPECT_EQ(ReadFileBytes(p.Data("7501020018_0_62_2025.dbf")), parked62) << c.what;
+    }
+    EXPECT_EQ(ActiveEmployerId(p.folders), kBulstat);
+    EXPECT_EQ(FileCounter(p.folders), 5);
+    EXPECT_FALSE(p.HasData("123456786_1_62_2025.dbf"));
+}
+
 TEST_F(Switching, NewEmployerAlreadyRegisteredIsRefusedAndNothingIsWritten) {
     const std::string settings = ReadFileBytes(p.App("qm.ini"));
     const std::string firms = ReadFileBytes(p.Data("firms.dbf"));
