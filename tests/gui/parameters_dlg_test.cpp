@@ -3,11 +3,14 @@
 
 #include <QtTest>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -523,6 +526,71 @@ private slots:
         for (const char* before : {"chosen", "new typed"})
             for (const char* cancel : {"Esc", "Отказ"})
                 QTest::addRow("%s, %s", before, cancel) << before << U(cancel);
+    }
+
+    // Pasting and dropping bypass the digit filter of the identifier boxes:
+    // text with anything but digits is refused with a message and the box
+    // keeps what it had; digits go in.
+    void identifierBoxesTakeDigitsOnly() {
+        QFETCH(QString, box);
+        QFETCH(QString, how);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            QLineEdit* edit = dlg->findChild<QLineEdit*>(box);
+            QVERIFY(edit && edit->isEnabled());
+            edit->setFocus();
+            TypeText(edit, U("12"));
+            auto put = [&](const QString& text) {
+                if (how == "drop") {
+                    QMimeData data;
+                    data.setText(text);
+                    const QPoint at = edit->rect().center();
+                    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                    QApplication::sendEvent(edit, &enter);
+                    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+                    QApplication::sendEvent(edit, &drop);
+                    return;
+                }
+                QGuiApplication::clipboard()->setText(text);
+                edit->end(false);
+                if (how == "Ctrl+V") {
+                    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                } else if (how == "Shift+Ins") {
+                    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+                } else {
+                    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+                    // The menu's "Paste" is the item that names the paste key.
+                    const QString key = QKeySequence(QKeySequence::Paste).toString(
+                        QKeySequence::NativeText);
+                    QAction* paste = nullptr;
+                    for (QAction* item : menu->actions())
+                        if (item->text().endsWith(QLatin1Char('\t') + key)) paste = item;
+                    QVERIFY(paste && paste->isEnabled());
+                    paste->trigger();
+                }
+            };
+            put(U("../../evil"));
+            QTRY_COMPARE(prompter.Messages().size(), std::size_t(2));
+            QCOMPARE(edit->text(), U("12"));
+            put(U("34"));
+            QCOMPARE(edit->text(), U("1234"));
+        }));
+        const Prompted said = prompter.Messages().back();
+        QCOMPARE(said.text, U("В това поле се въвеждат само цифри. Текстът не е променен."));
+        QCOMPARE(said.caption, U("Грешка"));
+        QCOMPARE(said.icon, MessageIcon::Warning);
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"), std::vector<std::string>{});
+    }
+    void identifierBoxesTakeDigitsOnly_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("how");
+        for (const char* box : {"Edit13", "Edit11"})
+            for (const char* how : {"Ctrl+V", "Shift+Ins", "context menu", "drop"})
+                QTest::addRow("%s, %s", box, how) << box << how;
     }
 
     // A character the files cannot hold is refused where it is typed, so the

@@ -86,6 +86,11 @@ std::optional<Failure> FirstFailure(const CheckedValues& v) {
     if (v.ownerNo.empty())
         return Failure{" Въведете ЕГН/БУЛСТАТ/ЛНЧ на работодател...     ",
                        ParameterControl::Edit13};
+    // The identifier names the employer's table files: nothing but digits,
+    // whether it was typed, pasted or read from the settings.
+    if (HasNonDigit(v.ownerNo))
+        return Failure{" Невалиден ЕГН/БУЛСТАТ/ЛНЧ на работодател (само цифри) [" + id + "]     ",
+                       ParameterControl::Edit13};
     if (v.ownerNoFlag == "0" && !IsValidEgn(v.ownerNo))
         return Failure{" Невалиден ЕГН като Булстат на работодател [" + id + "]     ",
                        ParameterControl::Edit13};
@@ -103,6 +108,10 @@ std::optional<Failure> FirstFailure(const CheckedValues& v) {
         return Failure{" Въведете Адрес за кореспонденция...     ", ParameterControl::Edit15};
     if (v.address8.empty())
         return Failure{" Въведете Адрес по чл.8 от ДОПК...     ", ParameterControl::Edit16};
+    if (HasNonDigit(v.egn))
+        return Failure{" Невалиден ЕГН/ЛНЧ на упълномощено лице (само цифри) [" +
+                           Cp1251ToUtf8(v.egn) + "]     ",
+                       ParameterControl::Edit11};
     return std::nullopt;
 }
 

@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QValidator>
 
 #include "core/base/globals.h"
 #include "core/validation/key_filters.h"
@@ -22,6 +24,47 @@ namespace rvm::gui {
 namespace {
 
 constexpr int kLabelLeft = 12, kEditLeft = 180, kEditWidth = 211, kRow = 26;
+
+int NonDigits(const QString& text) {
+    int n = 0;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) ++n;
+    return n;
+}
+
+// The identifiers of the dialog are digits only: the key filter sees to
+// typing, this to pasting (Ctrl+V, Shift+Ins, the context menu) and
+// dropping, which bypass it. A change that brings in any other character is
+// undone and the user is told; text read from the files is shown as it is,
+// and deleting from it is allowed, so that it can be mended here.
+class DigitsOnlyValidator : public QValidator {
+public:
+    explicit DigitsOnlyValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { shown_ = text; });
+    }
+
+    State validate(QString& input, int&) const override {
+        if (NonDigits(input) <= NonDigits(shown_)) return Acceptable;
+        // The box is in the middle of its change; the message waits until the
+        // change has been undone.
+        QPointer<QLineEdit> edit = edit_;
+        QMetaObject::invokeMethod(
+            edit_,
+            [edit] {
+                if (edit)
+                    Tell(edit, Q("Грешка"),
+                         Q("В това поле се въвеждат само цифри. Текстът не е променен."),
+                         MessageIcon::Warning);
+            },
+            Qt::QueuedConnection);
+        return Invalid;
+    }
+
+private:
+    QLineEdit* edit_;
+    QString shown_;
+};
 
 void ShowIndex(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
@@ -113,6 +156,10 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
     FilterKeys(Edit11, digits(10));
     FilterKeys(Edit4, digits(4));
     FilterKeys(Edit7, digits(9));
+    // Digits belong to the code page, so this takes the place of the code
+    // page's guard.
+    for (QLineEdit* edit : {Edit13, Edit11, Edit4, Edit7})
+        edit->setValidator(new DigitsOnlyValidator(edit));
     FilterKeys(Edit12, [](std::string_view text, char key) {
         const QDate today = QDate::currentDate();
         return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
