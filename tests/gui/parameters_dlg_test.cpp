@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
@@ -10,7 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QMimeData>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -100,6 +106,30 @@ QByteArray Bytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The room a box gives its text, against the width the text needs.
+bool ShowsWhole(QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+    const QMargins margins = edit->textMargins();
+    // The box keeps two pixels free on either side of its text.
+    return room.width() - margins.left() - margins.right() - 4 >=
+           edit->fontMetrics().horizontalAdvance(text);
+}
+
+bool ShowsWhole(QComboBox* list, const QString& text) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(list);
+    opt.rect = list->rect();
+    opt.editable = false;
+    opt.frame = true;
+    const QRect room = list->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                     QStyle::SC_ComboBoxEditField, list);
+    return room.width() - 4 >= list->fontMetrics().horizontalAdvance(text);
+}
+
 // The program started on the test's folder.
 class Program {
 public:
@@ -163,7 +193,7 @@ private slots:
 
         QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
             QCOMPARE(dlg->windowTitle(), U("version 1.02Параметри"));
-            QCOMPARE(dlg->size(), QSize(403, 405));
+            QCOMPARE(dlg->size(), QSize(455, 405));
             QVERIFY(!dlg->BitBtn2->isVisible());
             QVERIFY(!dlg->BitBtn1->isVisible());
             QVERIFY(!dlg->LabelFirmName->isVisible());
@@ -428,8 +458,8 @@ private slots:
                 QCOMPARE(lookup->DBGrid1->model()->rowCount(), 2);
                 QCOMPARE(lookup->DBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
                          U("Име на фирма/лицето"));
-                QCOMPARE(lookup->DBGrid1->columnWidth(1), 31);
-                QCOMPARE(lookup->DBGrid1->columnWidth(2), 220);
+                QCOMPARE(lookup->DBGrid1->columnWidth(1), 70);
+                QCOMPARE(lookup->DBGrid1->columnWidth(2), 175);
                 ChooseRow(lookup, 1);  // B, the active one
                 QVERIFY(lookup->isVisible());
                 QTest::keyClick(lookup->DBGrid1, Qt::Key_Escape);
@@ -591,6 +621,90 @@ private slots:
         for (const char* box : {"Edit13", "Edit11"})
             for (const char* how : {"Ctrl+V", "Shift+Ins", "context menu", "drop"})
                 QTest::addRow("%s, %s", box, how) << box << how;
+    }
+
+    // The kind list shows "БУЛСТАТ", the identifier box a branch's 13 digits
+    // and the personal number box 10 digits, whole; the selection names the
+    // kinds instead of showing their numbers, in a column wide enough.
+    void textsAreShownWhole() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        program.Register(kFirmB);
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            for (int i = 0; i < dlg->ComboBox1->count(); ++i)
+                QVERIFY2(ShowsWhole(dlg->ComboBox1, dlg->ComboBox1->itemText(i)),
+                         qPrintable(dlg->ComboBox1->itemText(i)));
+            QVERIFY(ShowsWhole(dlg->Edit13, U("1234567860005")));
+            QVERIFY(ShowsWhole(dlg->Edit11, U("7501020018")));
+            for (QWidget* w : dlg->findChildren<QWidget*>())
+                if (w->isVisible() && w->parentWidget() == dlg)
+                    QVERIFY2(dlg->rect().contains(w->geometry()), qPrintable(w->objectName()));
+
+            TLookupForm4* lookup = program.window.LookupForm4;
+            QStringList kinds;
+            QImage shown, asName, asNumber;
+            int room0 = 0, room1 = 0;
+            OnceVisible(lookup, [&] {
+                DbGrid* grid = lookup->DBGrid1;
+                for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                    const QModelIndex cell = grid->model()->index(row, 1);
+                    auto* delegate =
+                        qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(cell));
+                    if (delegate) kinds << delegate->displayText(cell.data(), QLocale());
+                }
+                // What the cell of B's row (not the current one) shows, and
+                // its kind's name drawn black on white as the grid draws.
+                const QRect cell =
+                    grid->visualRect(grid->model()->index(1, 1)).adjusted(0, 0, -1, -1);
+                shown = grid->viewport()->grab(cell).toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                auto drawn = [&](const QString& text) {
+                    QImage image(cell.size(), QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setPen(Qt::black);
+                    painter.setFont(grid->font());
+                    painter.drawText(QRect(QPoint(), cell.size()).adjusted(3, 0, -3, 0),
+                                     Qt::AlignVCenter | Qt::AlignLeft, text);
+                    return image;
+                };
+                asName = drawn(U("ЕГН"));
+                asNumber = drawn(U("0"));
+                const int padding =
+                    2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+                room0 = grid->columnWidth(0) - padding -
+                        grid->fontMetrics().horizontalAdvance(U("1234567860005"));
+                room1 = grid->columnWidth(1) - padding -
+                        grid->fontMetrics().horizontalAdvance(U("БУЛСТАТ"));
+                QTest::keyClick(grid, Qt::Key_Escape);
+            });
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+            QCOMPARE(kinds, (QStringList{U("БУЛСТАТ"), U("ЕГН")}));
+            // The cell's text may sit a pixel or two off the drawing and be
+            // smoothed a shade apart; it is still far nearer the name than the
+            // number.
+            auto differing = [&](const QImage& other) {
+                int best = INT_MAX;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        int n = 0;
+                        for (int y = 2; y < shown.height() - 2; ++y)
+                            for (int x = 2; x < shown.width() - 2; ++x)
+                                n += qAbs(qGray(shown.pixel(x, y)) -
+                                          qGray(other.pixel(x + dx, y + dy))) > 64;
+                        best = qMin(best, n);
+                    }
+                return best;
+            };
+            QVERIFY2(differing(asName) * 4 < differing(asNumber),
+                     qPrintable(QString::number(differing(asName)) + QLatin1String(" / ") +
+                                QString::number(differing(asNumber))));
+            QVERIFY(room0 >= 0);
+            QVERIFY(room1 >= 0);
+        }));
     }
 
     // A character the files cannot hold is refused where it is typed, so the

@@ -168,6 +168,12 @@ int ItemIndex(const Cp1251& text, int itemCount) {
     return v < itemCount ? v : -1;
 }
 
+std::string EmployerKindName(const Cp1251& storedKind) {
+    static const char* const kNames[kEmployerKindItems] = {"ЕГН", "БУЛСТАТ", "ЛНЧ"};
+    const int item = ItemIndex(storedKind, kEmployerKindItems);
+    return item < 0 ? Cp1251ToUtf8(storedKind) : kNames[item];
+}
+
 int PersonKindItem(const Cp1251& bossName, const Cp1251& ownerNo, const Cp1251& flagEgn) {
     if (!bossName.empty()) {
         int item = ItemIndex(flagEgn, kPersonKindItems);

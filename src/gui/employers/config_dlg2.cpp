@@ -23,7 +23,11 @@
 namespace rvm::gui {
 namespace {
 
-constexpr int kLabelLeft = 12, kEditLeft = 180, kEditWidth = 211, kRow = 26;
+// Wider than the dialog always was, so that the kind list shows "БУЛСТАТ"
+// and the identifier box a branch's 13 digits whole.
+constexpr int kWidth = 455, kLabelLeft = 12, kEditLeft = 180, kRight = kWidth - 12,
+              kEditWidth = kRight - kEditLeft, kRow = 26;
+constexpr int kIdWidth = 130, kKindLeft = 346, kKindWidth = kRight - kKindLeft;
 
 int NonDigits(const QString& text) {
     int n = 0;
@@ -85,20 +89,20 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
     constexpr int kName = 72, kPerson = 232, kButtons = 356;
     BuildForm(this,
               {.name = "ConfigDlg2", .caption = Q(VersionText) + Q("Параметри"),
-               .size = {403, 405}, .centredOnOwner = true, .enterAsTab = true},
+               .size = {kWidth, 405}, .centredOnOwner = true, .enterAsTab = true},
               {
                   Control(Button, "BitBtn2", {12, 10, 75, 25}, "Нов").Tab(0)
                       .Looks(kNoAutoDefault).Into(BitBtn2).Clicked([this] { NewClick(); }),
                   Control(Button, "BitBtn1", {95, 10, 75, 25}, "Избор").Tab(1)
                       .Looks(kNoAutoDefault).Into(BitBtn1).Clicked([this] { ChooseClick(); }),
-                  Control(Image, "Image1", {331, 6, 60, 40}).Into(Image1),
+                  Control(Image, "Image1", {kRight - 60, 6, 60, 40}).Into(Image1),
                   Control(Label, "", {kLabelLeft, 48, 0, 0}, "Работодател").Looks(kBold),
                   label(kName, "Име"),
                   edit("Edit1", kName).Tab(2).Into(Edit1),
                   label(kName + kRow, "Булстат/ЕГН/ЛНЧ "),
-                  edit("Edit13", kName + kRow, 100).Tab(3).MaxLength(13).Into(Edit13),
-                  Control(Label, "", {288, kName + kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox1", {316, kName + kRow, 75, 21}).Tab(4)
+                  edit("Edit13", kName + kRow, kIdWidth).Tab(3).MaxLength(13).Into(Edit13),
+                  Control(Label, "", {kKindLeft - 30, kName + kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox1", {kKindLeft, kName + kRow, kKindWidth, 21}).Tab(4)
                       .Items({"ЕГН", "БУЛСТАТ", "ЛНЧ"}).Into(ComboBox1),
                   label(kName + 2 * kRow, "Представлявано от"),
                   edit("Edit14", kName + 2 * kRow).Tab(5).MaxLength(100).Into(Edit14),
@@ -115,15 +119,18 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                   label(kPerson + 2 * kRow, "Фамилия"),
                   edit("Edit10", kPerson + 2 * kRow).Tab(10).Into(Edit10),
                   label(kPerson + 3 * kRow, "ЕГН"),
-                  edit("Edit11", kPerson + 3 * kRow, 90).Tab(11).MaxLength(10).Into(Edit11),
-                  Control(Label, "", {278, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox3", {306, kPerson + 3 * kRow, 85, 21}).Tab(12)
+                  edit("Edit11", kPerson + 3 * kRow, 100).Tab(11).MaxLength(10).Into(Edit11),
+                  Control(Label, "", {kKindLeft - 30, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox3", {kKindLeft, kPerson + 3 * kRow, kKindWidth, 21})
+                      .Tab(12)
                       .Items({"", "ЕГН", "ЛН/ЛНЧ/Сл.№ рег.ЗЕФ"}).Into(ComboBox3),
-                  Control(Label, "", {240, kPerson + 4 * kRow, 0, 0}, "ЛН/ЛНЧ/Сл.№ рег на ЗЕФ")
+                  Control(Label, "", {kKindLeft - 50, kPerson + 4 * kRow, 0, 0},
+                          "ЛН/ЛНЧ/Сл.№ рег на ЗЕФ")
                       .Looks(kSmall),
-                  Control(Button, "OKBtn", {110, kButtons, 85, 25}, "Запис").Tab(13)
+                  Control(Button, "OKBtn", {kWidth / 2 - 92, kButtons, 85, 25}, "Запис").Tab(13)
                       .Looks(kDefault).Into(OKBtn).Clicked([this] { SaveClick(); }),
-                  Control(CancelButton, "CancelBtn", {208, kButtons, 85, 25}, "Отказ").Tab(14)
+                  Control(CancelButton, "CancelBtn", {kWidth / 2 + 6, kButtons, 85, 25}, "Отказ")
+                      .Tab(14)
                       .Looks(kNoAutoDefault).Into(CancelBtn),
                   Control(Label, "LabelFirmName", {12, 387, 0, 0}).Looks(kHidden)
                       .Style("color: red;").Into(LabelFirmName),
