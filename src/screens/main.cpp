@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -221,7 +222,8 @@ int main(int argc, char** argv) {
         const rvm::AppFolders& folders = rvm::ProgramFolders();
         const char* employers[][4] = {{"Примерна фирма ООД", "1234567890", "2", "Иван Петров"},
                                       {"Строител АД", "123456786", "1", "Мария Колева"},
-                                      {"Петър Иванов", "7501020018", "0", "Петър Иванов"}};
+                                      {"Петър Иванов", "7501020018", "0", "Петър Иванов"},
+                                      {"Клон Пловдив", "1234567860005", "1", "Мария Колева"}};
         for (const auto& e : employers) {
             rvm::EmployerRow row;
             row.oname = rvm::Utf8ToCp1251(e[0]);
@@ -239,6 +241,11 @@ int main(int argc, char** argv) {
     window.LookupForm4->show();
     Save(window.LookupForm4, "employer-selection");
     window.LookupForm4->hide();
+    // A new employer with the longest identifier, a branch's 13 digits.
+    window.ConfigDlg2->BitBtn2->click();
+    window.ConfigDlg2->Edit13->setText(QStringLiteral("1234567860005"));
+    window.ConfigDlg2->ComboBox1->setCurrentIndex(1);
+    Save(window.ConfigDlg2, "parameters-new");
     window.ConfigDlg2->hide();
 
     auto question = BuildMessageBox(&window, Q("Изход"),

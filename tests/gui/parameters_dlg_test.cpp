@@ -3,11 +3,20 @@
 
 #include <QtTest>
 
+#include <climits>
+
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QMimeData>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -47,6 +56,7 @@ struct Employer {
 };
 const Employer kFirmA{"Фирма А ООД", "123456786", 1};
 const Employer kFirmB{"Петър Иванов", "7501020018", 0};
+const Employer kFirmD{"Димитър ЕООД", "831826256", 1};
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -94,6 +104,30 @@ std::vector<std::string> Column(const GuiProgramFolder& folder, const char* tabl
 QByteArray Bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The room a box gives its text, against the width the text needs.
+bool ShowsWhole(QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+    const QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+    const QMargins margins = edit->textMargins();
+    // The box keeps two pixels free on either side of its text.
+    return room.width() - margins.left() - margins.right() - 4 >=
+           edit->fontMetrics().horizontalAdvance(text);
+}
+
+bool ShowsWhole(QComboBox* list, const QString& text) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(list);
+    opt.rect = list->rect();
+    opt.editable = false;
+    opt.frame = true;
+    const QRect room = list->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                     QStyle::SC_ComboBoxEditField, list);
+    return room.width() - 4 >= list->fontMetrics().horizontalAdvance(text);
 }
 
 // The program started on the test's folder.
@@ -159,7 +193,7 @@ private slots:
 
         QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
             QCOMPARE(dlg->windowTitle(), U("version 1.02Параметри"));
-            QCOMPARE(dlg->size(), QSize(403, 405));
+            QCOMPARE(dlg->size(), QSize(455, 405));
             QVERIFY(!dlg->BitBtn2->isVisible());
             QVERIFY(!dlg->BitBtn1->isVisible());
             QVERIFY(!dlg->LabelFirmName->isVisible());
@@ -424,8 +458,8 @@ private slots:
                 QCOMPARE(lookup->DBGrid1->model()->rowCount(), 2);
                 QCOMPARE(lookup->DBGrid1->model()->headerData(2, Qt::Horizontal).toString(),
                          U("Име на фирма/лицето"));
-                QCOMPARE(lookup->DBGrid1->columnWidth(1), 31);
-                QCOMPARE(lookup->DBGrid1->columnWidth(2), 220);
+                QCOMPARE(lookup->DBGrid1->columnWidth(1), 70);
+                QCOMPARE(lookup->DBGrid1->columnWidth(2), 175);
                 ChooseRow(lookup, 1);  // B, the active one
                 QVERIFY(lookup->isVisible());
                 QTest::keyClick(lookup->DBGrid1, Qt::Key_Escape);
@@ -446,6 +480,231 @@ private slots:
         QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
         QCOMPARE(Bytes(folder.Data("UTD62_2025.DBF")), active62);
         QCOMPARE(Bytes(folder.Data("123456786_1_62_2025.dbf")), parked62);
+    }
+
+    // A choice cancelled after another employer was chosen, or after a new
+    // one was typed, brings the active employer back into the dialog, to be
+    // edited: "Запис" then saves the active employer's parameters over its
+    // own tables, and no other employer becomes active without its tables.
+    void cancelledChoiceKeepsTheActiveEmployer() {
+        QFETCH(QString, before);
+        QFETCH(QString, cancel);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        rvm::test::AddRow(folder.DataPath("UTD62_2025.DBF"),
+                          {{"F5", "A62"}, {"IntID", "00004"}, {"Exported", "1"}});
+        rvm::SetFileCounter(folder.folders, 4);
+        program.Register(kFirmB);  // A's tables parked, B's active
+        rvm::test::AddRow(folder.DataPath("UTD62_2025.DBF"), {{"F5", "B62"}});
+        const QByteArray active62 = Bytes(folder.Data("UTD62_2025.DBF"));
+        const QByteArray parked62 = Bytes(folder.Data("123456786_1_62_2025.dbf"));
+        const std::vector<std::string> counters = Column(folder, "firms.dbf", "INTCNT");
+        QCOMPARE(counters.front(), std::string("00004"));
+
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            TLookupForm4* lookup = program.window.LookupForm4;
+            if (before == "chosen") {
+                OnceVisible(lookup, [&] { ChooseRow(lookup, 0); });
+                QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+                QCOMPARE(dlg->Edit13->text(), U(kFirmA.id));
+            } else {
+                QTest::mouseClick(dlg->BitBtn2, Qt::LeftButton);
+                TypeEmployer(dlg, kFirmD);
+            }
+            OnceVisible(lookup, [&] {
+                if (cancel == "Esc")
+                    QTest::keyClick(lookup->DBGrid1, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(lookup->Button2, Qt::LeftButton);
+            });
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+            QVERIFY(!lookup->isVisible());
+            QCOMPARE(dlg->Mode(), rvm::ParameterMode::EditActive);
+            QCOMPARE(dlg->Edit1->text(), U(kFirmB.name));
+            QCOMPARE(dlg->Edit13->text(), U(kFirmB.id));
+            QCOMPARE(dlg->ComboBox1->currentIndex(), kFirmB.kind);
+            QVERIFY(!dlg->Edit13->isEnabled());
+            QVERIFY(!dlg->ComboBox1->isEnabled());
+            QCOMPARE(dlg->LabelFirmName->text(), U(" Петър Иванов "));
+            QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
+            QVERIFY(!dlg->isVisible());
+        }));
+        QCOMPARE(prompter.MessageTexts(), QStringList{kIncomplete});
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
+        QCOMPARE(rvm::FileCounter(folder.folders), 0);
+        QCOMPARE(program.window.LabelFirmName->text(), U(" Петър Иванов "));
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"),
+                 (std::vector<std::string>{kFirmA.id, kFirmB.id}));
+        QCOMPARE(Column(folder, "firms.dbf", "INTCNT"), counters);
+        QCOMPARE(Bytes(folder.Data("UTD62_2025.DBF")), active62);
+        QCOMPARE(Bytes(folder.Data("123456786_1_62_2025.dbf")), parked62);
+        QVERIFY(!QFile::exists(folder.Data("7501020018_0_62_2025.dbf")));
+
+        // A still comes back whole when it is chosen and saved.
+        program.SwitchTo(0);
+        QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmA.id));
+        QCOMPARE(Column(folder, "UTD62_2025.DBF", "F5"), std::vector<std::string>{"A62"});
+        QCOMPARE(rvm::FileCounter(folder.folders), 4);
+        QCOMPARE(prompter.MessageTexts(), QStringList{kIncomplete});
+    }
+    void cancelledChoiceKeepsTheActiveEmployer_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("cancel");
+        for (const char* before : {"chosen", "new typed"})
+            for (const char* cancel : {"Esc", "Отказ"})
+                QTest::addRow("%s, %s", before, cancel) << before << U(cancel);
+    }
+
+    // Pasting and dropping bypass the digit filter of the identifier boxes:
+    // text with anything but digits is refused with a message and the box
+    // keeps what it had; digits go in.
+    void identifierBoxesTakeDigitsOnly() {
+        QFETCH(QString, box);
+        QFETCH(QString, how);
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        prompter.answers = {Answer::Ok};
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            QLineEdit* edit = dlg->findChild<QLineEdit*>(box);
+            QVERIFY(edit && edit->isEnabled());
+            edit->setFocus();
+            TypeText(edit, U("12"));
+            auto put = [&](const QString& text) {
+                if (how == "drop") {
+                    QMimeData data;
+                    data.setText(text);
+                    const QPoint at = edit->rect().center();
+                    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                    QApplication::sendEvent(edit, &enter);
+                    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+                    QApplication::sendEvent(edit, &drop);
+                    return;
+                }
+                QGuiApplication::clipboard()->setText(text);
+                edit->end(false);
+                if (how == "Ctrl+V") {
+                    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                } else if (how == "Shift+Ins") {
+                    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+                } else {
+                    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+                    // The menu's "Paste" is the item that names the paste key.
+                    const QString key = QKeySequence(QKeySequence::Paste).toString(
+                        QKeySequence::NativeText);
+                    QAction* paste = nullptr;
+                    for (QAction* item : menu->actions())
+                        if (item->text().endsWith(QLatin1Char('\t') + key)) paste = item;
+                    QVERIFY(paste && paste->isEnabled());
+                    paste->trigger();
+                }
+            };
+            put(U("../../evil"));
+            QTRY_COMPARE(prompter.Messages().size(), std::size_t(2));
+            QCOMPARE(edit->text(), U("12"));
+            put(U("34"));
+            QCOMPARE(edit->text(), U("1234"));
+        }));
+        const Prompted said = prompter.Messages().back();
+        QCOMPARE(said.text, U("В това поле се въвеждат само цифри. Текстът не е променен."));
+        QCOMPARE(said.caption, U("Грешка"));
+        QCOMPARE(said.icon, MessageIcon::Warning);
+        QCOMPARE(Column(folder, "firms.dbf", "ONO"), std::vector<std::string>{});
+    }
+    void identifierBoxesTakeDigitsOnly_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("how");
+        for (const char* box : {"Edit13", "Edit11"})
+            for (const char* how : {"Ctrl+V", "Shift+Ins", "context menu", "drop"})
+                QTest::addRow("%s, %s", box, how) << box << how;
+    }
+
+    // The kind list shows "БУЛСТАТ", the identifier box a branch's 13 digits
+    // and the personal number box 10 digits, whole; the selection names the
+    // kinds instead of showing their numbers, in a column wide enough.
+    void textsAreShownWhole() {
+        GuiProgramFolder folder;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};  // the start-up's warning
+        Program program;
+        program.Register(kFirmA);
+        program.Register(kFirmB);
+        QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
+            for (int i = 0; i < dlg->ComboBox1->count(); ++i)
+                QVERIFY2(ShowsWhole(dlg->ComboBox1, dlg->ComboBox1->itemText(i)),
+                         qPrintable(dlg->ComboBox1->itemText(i)));
+            QVERIFY(ShowsWhole(dlg->Edit13, U("1234567860005")));
+            QVERIFY(ShowsWhole(dlg->Edit11, U("7501020018")));
+            for (QWidget* w : dlg->findChildren<QWidget*>())
+                if (w->isVisible() && w->parentWidget() == dlg)
+                    QVERIFY2(dlg->rect().contains(w->geometry()), qPrintable(w->objectName()));
+
+            TLookupForm4* lookup = program.window.LookupForm4;
+            QStringList kinds;
+            QImage shown, asName, asNumber;
+            int room0 = 0, room1 = 0;
+            OnceVisible(lookup, [&] {
+                DbGrid* grid = lookup->DBGrid1;
+                for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                    const QModelIndex cell = grid->model()->index(row, 1);
+                    auto* delegate =
+                        qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(cell));
+                    if (delegate) kinds << delegate->displayText(cell.data(), QLocale());
+                }
+                // What the cell of B's row (not the current one) shows, and
+                // its kind's name drawn black on white as the grid draws.
+                const QRect cell =
+                    grid->visualRect(grid->model()->index(1, 1)).adjusted(0, 0, -1, -1);
+                shown = grid->viewport()->grab(cell).toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                auto drawn = [&](const QString& text) {
+                    QImage image(cell.size(), QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setPen(Qt::black);
+                    painter.setFont(grid->font());
+                    painter.drawText(QRect(QPoint(), cell.size()).adjusted(3, 0, -3, 0),
+                                     Qt::AlignVCenter | Qt::AlignLeft, text);
+                    return image;
+                };
+                asName = drawn(U("ЕГН"));
+                asNumber = drawn(U("0"));
+                const int padding =
+                    2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+                room0 = grid->columnWidth(0) - padding -
+                        grid->fontMetrics().horizontalAdvance(U("1234567860005"));
+                room1 = grid->columnWidth(1) - padding -
+                        grid->fontMetrics().horizontalAdvance(U("БУЛСТАТ"));
+                QTest::keyClick(grid, Qt::Key_Escape);
+            });
+            QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+            QCOMPARE(kinds, (QStringList{U("БУЛСТАТ"), U("ЕГН")}));
+            // The cell's text may sit a pixel or two off the drawing and be
+            // smoothed a shade apart; it is still far nearer the name than the
+            // number.
+            auto differing = [&](const QImage& other) {
+                int best = INT_MAX;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        int n = 0;
+                        for (int y = 2; y < shown.height() - 2; ++y)
+                            for (int x = 2; x < shown.width() - 2; ++x)
+                                n += qAbs(qGray(shown.pixel(x, y)) -
+                                          qGray(other.pixel(x + dx, y + dy))) > 64;
+                        best = qMin(best, n);
+                    }
+                return best;
+            };
+            QVERIFY2(differing(asName) * 4 < differing(asNumber),
+                     qPrintable(QString::number(differing(asName)) + QLatin1String(" / ") +
+                                QString::number(differing(asNumber))));
+            QVERIFY(room0 >= 0);
+            QVERIFY(room1 >= 0);
+        }));
     }
 
     // A character the files cannot hold is refused where it is typed, so the

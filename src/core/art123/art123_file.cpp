@@ -1,5 +1,7 @@
 #include "core/art123/art123_file.h"
 
+#include "core/base/data_files.h"
+
 namespace rvm {
 
 namespace {
@@ -32,8 +34,17 @@ const NotificationFormat kArt123{
 
 const NotificationFormat& Art123Format() { return kArt123; }
 
-std::string Art123FileName(std::string_view employerId, std::string_view fileNumber) {
+namespace {
+
+std::string FileNameText(std::string_view employerId, std::string_view fileNumber) {
     return "RVM123_" + TrimmedText(employerId) + "-" + std::string(fileNumber) + ".xml";
+}
+
+}  // namespace
+
+std::string Art123FileName(std::string_view employerId, std::string_view fileNumber) {
+    RequireDigitsForFileName(TrimmedText(employerId));
+    return FileNameText(employerId, fileNumber);
 }
 
 Art123Document::Art123Document(std::string_view formerEmployerId, std::string_view newEmployerId)
@@ -47,7 +58,9 @@ ExportMarks Art123ExportMarks(std::string_view fileNumber, std::string_view time
         {"INTID", Cp1251(fileNumber)},
         {"DATETIME", Cp1251(timeStamp)},
         {"EXPORTED", "1"},
-        {"FILENAME", Art123FileName(rowF5, fileNumber)},
+        // The column names the file; the file itself is named when it is
+        // written, from the identifier checked there.
+        {"FILENAME", FileNameText(rowF5, fileNumber)},
         {"F1", header.f1},
         {"F2", header.f2},
         {"F3", header.f3},

@@ -14,7 +14,8 @@ namespace rvm {
 const NotificationFormat& Art123Format();
 
 // "RVM123_" + new employer + "-" + file number + ".xml"; the employer
-// identifier is trimmed.
+// identifier is trimmed, and one that is not digits is refused with an error
+// (it would name a file elsewhere).
 std::string Art123FileName(std::string_view employerId, std::string_view fileNumber);
 
 // An Art. 123 file being written. Both identifiers come from the first row

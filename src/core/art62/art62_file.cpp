@@ -1,5 +1,7 @@
 #include "core/art62/art62_file.h"
 
+#include "core/base/data_files.h"
+
 namespace rvm {
 
 namespace {
@@ -55,6 +57,7 @@ const NotificationFormat kArt62{
 const NotificationFormat& Art62Format() { return kArt62; }
 
 std::string Art62FileName(std::string_view employerId, std::string_view fileNumber) {
+    RequireDigitsForFileName(TrimmedText(employerId));
     return "RVM" + TrimmedText(employerId) + "_" + std::string(fileNumber) + ".xml";
 }
 

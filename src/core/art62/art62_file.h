@@ -14,7 +14,9 @@ namespace rvm {
 const NotificationFormat& Art62Format();
 
 // "RVM" + employer + "_" + file number + ".xml"; the employer identifier is
-// trimmed, the file number is the five-digit counter text.
+// trimmed, the file number is the five-digit counter text. An identifier
+// that is not digits is refused with an error (it would name a file
+// elsewhere).
 std::string Art62FileName(std::string_view employerId, std::string_view fileNumber);
 
 // An Art. 62 file being written; `employerId` goes into `eik`, trimmed.

@@ -33,7 +33,10 @@ std::string ActiveTableStem(NotificationKind kind);  // "UTD62_2025"
 std::string IndexFileName(NotificationKind kind);
 
 // The tables of an employer (identifier `ono` of kind `onoFlag`) that is not
-// the active one.
+// the active one. The names are made of the identifier and the kind, so both
+// must be digits (or empty): anything else, a "/" or ".." above all, could
+// name a file outside the data folder. Such a name is refused with an error
+// (the same for the 2017 names and MigrationBackupStem).
 std::string ParkedArt62TableName(const std::string& ono, const std::string& onoFlag);
 std::string ParkedArt123TableName(const std::string& ono, const std::string& onoFlag);
 std::string ParkedArt62OldTableName(const std::string& ono, const std::string& onoFlag);
@@ -46,6 +49,10 @@ std::string ParkedTableStem(NotificationKind kind, const std::string& ono,
 // (A_B_62_2017), to which ".bak", or "_2.bak", "_3.bak", ... is added.
 std::string MigrationBackupStem(NotificationKind kind, const std::string& partA,
                                 const std::string& partB);
+
+// Throws the error the names above raise when `ono` or `onoFlag` holds
+// anything but digits.
+void RequireDigitsForFileName(const std::string& ono, const std::string& onoFlag = "");
 
 // The extension of backups: a parked table moved aside keeps its stem.
 inline constexpr const char* BackupExtension = ".bak";

@@ -86,6 +86,11 @@ std::optional<Failure> FirstFailure(const CheckedValues& v) {
     if (v.ownerNo.empty())
         return Failure{" Въведете ЕГН/БУЛСТАТ/ЛНЧ на работодател...     ",
                        ParameterControl::Edit13};
+    // The identifier names the employer's table files: nothing but digits,
+    // whether it was typed, pasted or read from the settings.
+    if (HasNonDigit(v.ownerNo))
+        return Failure{" Невалиден ЕГН/БУЛСТАТ/ЛНЧ на работодател (само цифри) [" + id + "]     ",
+                       ParameterControl::Edit13};
     if (v.ownerNoFlag == "0" && !IsValidEgn(v.ownerNo))
         return Failure{" Невалиден ЕГН като Булстат на работодател [" + id + "]     ",
                        ParameterControl::Edit13};
@@ -103,6 +108,10 @@ std::optional<Failure> FirstFailure(const CheckedValues& v) {
         return Failure{" Въведете Адрес за кореспонденция...     ", ParameterControl::Edit15};
     if (v.address8.empty())
         return Failure{" Въведете Адрес по чл.8 от ДОПК...     ", ParameterControl::Edit16};
+    if (HasNonDigit(v.egn))
+        return Failure{" Невалиден ЕГН/ЛНЧ на упълномощено лице (само цифри) [" +
+                           Cp1251ToUtf8(v.egn) + "]     ",
+                       ParameterControl::Edit11};
     return std::nullopt;
 }
 
@@ -157,6 +166,12 @@ int ItemIndex(const Cp1251& text, int itemCount) {
         v = v * 10 + (c - '0');
     }
     return v < itemCount ? v : -1;
+}
+
+std::string EmployerKindName(const Cp1251& storedKind) {
+    static const char* const kNames[kEmployerKindItems] = {"ЕГН", "БУЛСТАТ", "ЛНЧ"};
+    const int item = ItemIndex(storedKind, kEmployerKindItems);
+    return item < 0 ? Cp1251ToUtf8(storedKind) : kNames[item];
 }
 
 int PersonKindItem(const Cp1251& bossName, const Cp1251& ownerNo, const Cp1251& flagEgn) {
@@ -324,6 +339,21 @@ SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
     };
 
     if (mode == ParameterMode::EditActive) {
+        // Editing keeps the active tables where they are, so it may only ever
+        // save the employer they belong to; another employer becomes active
+        // by a switch, which parks and activates tables.
+        if (!oldNo.empty() && values.ownerNo != oldNo) {
+            Tell(sink, {"Грешка",
+                        "В прозореца е работодател с Булстат/ЕГН/ЛНЧ " +
+                            Cp1251ToUtf8(values.ownerNo) +
+                            ", а активният работодател е с Булстат/ЕГН/ЛНЧ " +
+                            Cp1251ToUtf8(oldNo) +
+                            ". Нищо не е записано. За смяна на работодателя използвайте "
+                            "бутон \"Избор\", за нов работодател - бутон \"Нов\".",
+                        UserMessage::Icon::Warning});
+            out.keepOpen = true;
+            return out;
+        }
         if (entryEnabled || !oldNo.empty()) {
             commit({}, false, std::nullopt);
             out.identifierLocked = true;

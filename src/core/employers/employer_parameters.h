@@ -52,6 +52,11 @@ inline constexpr int kEmployerKindItems = 3;
 inline constexpr int kDirectorateItems = 6;
 inline constexpr int kPersonKindItems = 3;
 
+// The name of an employer kind as the kind list shows it ("ЕГН", "БУЛСТАТ",
+// "ЛНЧ"), for a kind stored as its item position; a stored text that is no
+// item is returned as it is.
+std::string EmployerKindName(const Cp1251& storedKind);
+
 // The ComboBox3 item for an authorised person's kind, which depends on the
 // layout the values come from: with a representative filled the kind is the
 // item itself; with only an identifier (settings or a register row from before

@@ -1,6 +1,7 @@
 #include "core/employers/employer_selection.h"
 
 #include "core/employers/active_employer.h"
+#include "core/validation/value_checks.h"
 
 namespace rvm {
 
@@ -9,6 +10,17 @@ EmployerChoice ChooseEmployer(const AppFolders& folders, const EmployerRow& row,
     EmployerChoice choice;
     if (row.ono == ActiveEmployerId(folders)) {
         Tell(sink, {"Грешка", "Не може да избирате текущата фирма", UserMessage::Icon::Warning});
+        choice.outcome = EmployerChoice::Outcome::Refused;
+        return choice;
+    }
+    // Its identifier and kind would name the table files to activate.
+    if (HasNonDigit(row.ono) || HasNonDigit(row.onoflag)) {
+        Tell(sink, {"Грешка",
+                    "Булстат/ЕГН/ЛНЧ \"" + Cp1251ToUtf8(row.ono) + "\" (инд. \"" +
+                        Cp1251ToUtf8(row.onoflag) +
+                        "\") в списъка на работодателите съдържа знаци, които не са цифри. "
+                        "Този работодател не може да бъде избран.",
+                    UserMessage::Icon::Warning});
         choice.outcome = EmployerChoice::Outcome::Refused;
         return choice;
     }

@@ -24,13 +24,14 @@ void RowColours::paint(QPainter* painter, const QStyleOptionViewItem& option,
         }
     }
     // The cell is only its colour and its text: the style's item drawing
-    // would lay the text out a second time under ours.
+    // would lay the text out a second time under ours. The text is the
+    // delegate's, so that a grid may show a stored code by its name.
     painter->fillRect(option.rect, back);
     painter->save();
     painter->setPen(text);
     painter->setFont(option.font);
     painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                      index.data(Qt::DisplayRole).toString());
+                      displayText(index.data(Qt::DisplayRole), option.locale));
     painter->restore();
 }
 

@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QValidator>
 
 #include "core/base/globals.h"
 #include "core/validation/key_filters.h"
@@ -21,7 +23,52 @@
 namespace rvm::gui {
 namespace {
 
-constexpr int kLabelLeft = 12, kEditLeft = 180, kEditWidth = 211, kRow = 26;
+// Wider than the dialog always was, so that the kind list shows "БУЛСТАТ"
+// and the identifier box a branch's 13 digits whole.
+constexpr int kWidth = 455, kLabelLeft = 12, kEditLeft = 180, kRight = kWidth - 12,
+              kEditWidth = kRight - kEditLeft, kRow = 26;
+constexpr int kIdWidth = 130, kKindLeft = 346, kKindWidth = kRight - kKindLeft;
+
+int NonDigits(const QString& text) {
+    int n = 0;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) ++n;
+    return n;
+}
+
+// The identifiers of the dialog are digits only: the key filter sees to
+// typing, this to pasting (Ctrl+V, Shift+Ins, the context menu) and
+// dropping, which bypass it. A change that brings in any other character is
+// undone and the user is told; text read from the files is shown as it is,
+// and deleting from it is allowed, so that it can be mended here.
+class DigitsOnlyValidator : public QValidator {
+public:
+    explicit DigitsOnlyValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { shown_ = text; });
+    }
+
+    State validate(QString& input, int&) const override {
+        if (NonDigits(input) <= NonDigits(shown_)) return Acceptable;
+        // The box is in the middle of its change; the message waits until the
+        // change has been undone.
+        QPointer<QLineEdit> edit = edit_;
+        QMetaObject::invokeMethod(
+            edit_,
+            [edit] {
+                if (edit)
+                    Tell(edit, Q("Грешка"),
+                         Q("В това поле се въвеждат само цифри. Текстът не е променен."),
+                         MessageIcon::Warning);
+            },
+            Qt::QueuedConnection);
+        return Invalid;
+    }
+
+private:
+    QLineEdit* edit_;
+    QString shown_;
+};
 
 void ShowIndex(QComboBox* list, int index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
@@ -42,20 +89,20 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
     constexpr int kName = 72, kPerson = 232, kButtons = 356;
     BuildForm(this,
               {.name = "ConfigDlg2", .caption = Q(VersionText) + Q("Параметри"),
-               .size = {403, 405}, .centredOnOwner = true, .enterAsTab = true},
+               .size = {kWidth, 405}, .centredOnOwner = true, .enterAsTab = true},
               {
                   Control(Button, "BitBtn2", {12, 10, 75, 25}, "Нов").Tab(0)
                       .Looks(kNoAutoDefault).Into(BitBtn2).Clicked([this] { NewClick(); }),
                   Control(Button, "BitBtn1", {95, 10, 75, 25}, "Избор").Tab(1)
                       .Looks(kNoAutoDefault).Into(BitBtn1).Clicked([this] { ChooseClick(); }),
-                  Control(Image, "Image1", {331, 6, 60, 40}).Into(Image1),
+                  Control(Image, "Image1", {kRight - 60, 6, 60, 40}).Into(Image1),
                   Control(Label, "", {kLabelLeft, 48, 0, 0}, "Работодател").Looks(kBold),
                   label(kName, "Име"),
                   edit("Edit1", kName).Tab(2).Into(Edit1),
                   label(kName + kRow, "Булстат/ЕГН/ЛНЧ "),
-                  edit("Edit13", kName + kRow, 100).Tab(3).MaxLength(13).Into(Edit13),
-                  Control(Label, "", {288, kName + kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox1", {316, kName + kRow, 75, 21}).Tab(4)
+                  edit("Edit13", kName + kRow, kIdWidth).Tab(3).MaxLength(13).Into(Edit13),
+                  Control(Label, "", {kKindLeft - 30, kName + kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox1", {kKindLeft, kName + kRow, kKindWidth, 21}).Tab(4)
                       .Items({"ЕГН", "БУЛСТАТ", "ЛНЧ"}).Into(ComboBox1),
                   label(kName + 2 * kRow, "Представлявано от"),
                   edit("Edit14", kName + 2 * kRow).Tab(5).MaxLength(100).Into(Edit14),
@@ -72,15 +119,18 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                   label(kPerson + 2 * kRow, "Фамилия"),
                   edit("Edit10", kPerson + 2 * kRow).Tab(10).Into(Edit10),
                   label(kPerson + 3 * kRow, "ЕГН"),
-                  edit("Edit11", kPerson + 3 * kRow, 90).Tab(11).MaxLength(10).Into(Edit11),
-                  Control(Label, "", {278, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox3", {306, kPerson + 3 * kRow, 85, 21}).Tab(12)
+                  edit("Edit11", kPerson + 3 * kRow, 100).Tab(11).MaxLength(10).Into(Edit11),
+                  Control(Label, "", {kKindLeft - 30, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox3", {kKindLeft, kPerson + 3 * kRow, kKindWidth, 21})
+                      .Tab(12)
                       .Items({"", "ЕГН", "ЛН/ЛНЧ/Сл.№ рег.ЗЕФ"}).Into(ComboBox3),
-                  Control(Label, "", {240, kPerson + 4 * kRow, 0, 0}, "ЛН/ЛНЧ/Сл.№ рег на ЗЕФ")
+                  Control(Label, "", {kKindLeft - 50, kPerson + 4 * kRow, 0, 0},
+                          "ЛН/ЛНЧ/Сл.№ рег на ЗЕФ")
                       .Looks(kSmall),
-                  Control(Button, "OKBtn", {110, kButtons, 85, 25}, "Запис").Tab(13)
+                  Control(Button, "OKBtn", {kWidth / 2 - 92, kButtons, 85, 25}, "Запис").Tab(13)
                       .Looks(kDefault).Into(OKBtn).Clicked([this] { SaveClick(); }),
-                  Control(CancelButton, "CancelBtn", {208, kButtons, 85, 25}, "Отказ").Tab(14)
+                  Control(CancelButton, "CancelBtn", {kWidth / 2 + 6, kButtons, 85, 25}, "Отказ")
+                      .Tab(14)
                       .Looks(kNoAutoDefault).Into(CancelBtn),
                   Control(Label, "LabelFirmName", {12, 387, 0, 0}).Looks(kHidden)
                       .Style("color: red;").Into(LabelFirmName),
@@ -113,6 +163,10 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
     FilterKeys(Edit11, digits(10));
     FilterKeys(Edit4, digits(4));
     FilterKeys(Edit7, digits(9));
+    // Digits belong to the code page, so this takes the place of the code
+    // page's guard.
+    for (QLineEdit* edit : {Edit13, Edit11, Edit4, Edit7})
+        edit->setValidator(new DigitsOnlyValidator(edit));
     FilterKeys(Edit12, [](std::string_view text, char key) {
         const QDate today = QDate::currentDate();
         return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
@@ -182,14 +236,19 @@ void TConfigDlg2::showEvent(QShowEvent* event) {
 }
 
 void TConfigDlg2::Activate() {
-    mode_ = ParameterMode::EditActive;
     Image1->setPixmap(ProgramPicture(QStringLiteral("ZefLogoSmall")));
+    ShowActiveEmployer(false);
+}
+
+void TConfigDlg2::ShowActiveEmployer(bool lockIdentifier) {
+    mode_ = ParameterMode::EditActive;
     Guarded(this, [&] {
         const ParametersView view = LoadParametersView(ProgramFolders());
         Show(view.values);
         BitBtn2->setVisible(view.showNew);
         BitBtn1->setVisible(view.showChoose);
         ShowFirmName(view.firmLabel ? FromCp1251(*view.firmLabel) : QString());
+        if (lockIdentifier && !view.values.ownerNo.empty()) LockIdentifier();
     });
     Edit1->setFocus();
 }
@@ -205,11 +264,14 @@ void TConfigDlg2::NewClick() {
 void TConfigDlg2::ChooseClick() {
     mode_ = ParameterMode::Switch;
     const std::optional<EmployerChoice> choice = selection_->Pick();
-    if (!choice) {
-        mode_ = ParameterMode::EditActive;
+    if (!choice || choice->outcome != EmployerChoice::Outcome::Filled) {
+        // Nothing chosen: whatever the dialog showed before (an employer
+        // chosen earlier, a new one being typed) goes, and the dialog edits
+        // the active employer again, so that "Запис" cannot save another
+        // employer's values over the active one's without its tables.
+        ShowActiveEmployer(true);
         return;
     }
-    if (choice->outcome != EmployerChoice::Outcome::Filled) return;
     Show(choice->values);
     LockIdentifier();
     ShowFirmName(FromCp1251(choice->firmName));

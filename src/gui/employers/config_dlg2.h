@@ -73,6 +73,9 @@ protected:
 
 private:
     void Activate();
+    // The active employer's values in mode -1; `lockIdentifier` fixes its
+    // identifier and kind, when there is an active employer.
+    void ShowActiveEmployer(bool lockIdentifier);
     void Show(const EmployerParameters& values);
     void ShowFirmName(const QString& name);
     void NewClick();

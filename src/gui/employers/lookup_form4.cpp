@@ -4,13 +4,27 @@
 #include <QPushButton>
 
 #include "core/base/globals.h"
+#include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
 #include "gui/app/form_builder.h"
 #include "gui/app/prompter.h"
 #include "gui/dataaware/data_source.h"
 #include "gui/dataaware/db_grid.h"
+#include "gui/dataaware/row_colours.h"
 
 namespace rvm::gui {
+namespace {
+
+// The kind column shows the kind's name, not the item position it is kept as.
+class KindNameDelegate : public RowColours {
+public:
+    using RowColours::RowColours;
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return Q(EmployerKindName(ToCp1251(value.toString())));
+    }
+};
+
+}  // namespace
 
 TLookupForm4::TLookupForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -36,8 +50,11 @@ TLookupForm4::TLookupForm4(QWidget* parent)
         c.width = width;
         return c;
     };
-    DBGrid1->SetColumns({column("ONO", "Булстат/ЕГН/ЛНЧ", 120), column("ONOFLAG", "флаг", 31),
-                         column("ONAME", "Име на фирма/лицето", 220)});
+    // The kind column is wide enough for "БУЛСТАТ" and the identifier's for
+    // 13 digits; the name takes the rest.
+    DBGrid1->SetColumns({column("ONO", "Булстат/ЕГН/ЛНЧ", 125), column("ONOFLAG", "флаг", 70),
+                         column("ONAME", "Име на фирма/лицето", 175)});
+    DBGrid1->setItemDelegateForColumn(1, new KindNameDelegate(DBGrid1));
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Choose(); });
 }

@@ -13,6 +13,9 @@
 #include "core/employers/employer_selection.h"
 #include "core/employers/employer_tables.h"
 #include "core/base/data_files.h"
+#include "core/art123/art123_file.h"
+#include "core/art62/art62_file.h"
+#include "core/employers/settings_file.h"
 #include "core/records/layouts.h"
 #include "core/validation/value_checks.h"
 #include "support/peer.h"
@@ -30,6 +33,15 @@ using test::WriteFileBytes;
 
 constexpr const char* kBulstat = "123456786";
 constexpr const char* kEgn = "7501020018";
+
+// The columns of an Art. 62 table of the 2017 layout.
+const std::vector<std::string> kArt62Of2017 = {
+    "F1;C;1;0",       "F2;C;1;0",       "F3;C;13;0",       "F3FLAG;C;1;0",   "F4;C;10;0",
+    "F5;C;1;0",       "F6;C;50;0",      "F7;C;50;0",       "F8;C;50;0",      "F9;C;3;0",
+    "F10;C;5;0",      "F11;C;10;0",     "F14;C;15;0",      "F15;C;10;0",     "F18;C;200;0",
+    "F19;C;8;0",      "F20;C;200;0",    "F21;C;4;0",       "F22;C;10;0",     "F26;C;70;0",
+    "F27;C;10;0",     "F28;C;3;0",      "ERRFLAG;C;1;0",   "ERRLINE;C;5;0",  "ERRCODES;C;50;0",
+    "INTID;C;5;0",    "EXPORTED;C;1;0", "DATETIME;C;20;0"};
 
 EmployerParameters Complete(const std::string& name = "Фирма", const std::string& ono = kBulstat,
                             int kind = 1) {
@@ -63,6 +75,18 @@ TEST(CheckEmployerParameters, FirstMissingValueIsNamedWithItsControl) {
          " Въведете Адрес за кореспонденция...     ", ParameterControl::Edit15},
         {[](EmployerParameters& v) { v.address8.clear(); },
          " Въведете Адрес по чл.8 от ДОПК...     ", ParameterControl::Edit16},
+        // Ten characters pass the length test of an ЛНЧ, but would name files.
+        {[](EmployerParameters& v) { v.ownerNo = "../../evil"; v.ownerNoFlag = 2; },
+         " Невалиден ЕГН/БУЛСТАТ/ЛНЧ на работодател (само цифри) [../../evil]     ",
+         ParameterControl::Edit13},
+        {[](EmployerParameters& v) {
+             v.name1 = "Мария";
+             v.name3 = "Колева";
+             v.egn = "75010200 8";
+             v.flagEgn = 1;
+         },
+         " Невалиден ЕГН/ЛНЧ на упълномощено лице (само цифри) [75010200 8]     ",
+         ParameterControl::Edit11},
     };
     ProgramFolder p;
     for (const auto& c : cases) {
@@ -126,6 +150,12 @@ TEST(CheckEmployerParameters, SilentCheckReadsTheSettingsAndKnowsAnOlderRegister
     }
     test::WriteFileBytes(q.Data("firms.dbf"), "not a table");
     EXPECT_THROW(CheckEmployerParametersSilent(q.folders, &older), Error);
+
+    // Settings naming an identifier that is not digits are not complete:
+    // nothing can be entered or exported under it.
+    EmployerParameters evil = Complete("Фирма", "../../evil", 2);
+    SaveSettings(p.folders, evil);
+    EXPECT_TRUE(CheckEmployerParametersSilent(p.folders));
 }
 
 TEST(PersonKindItem, DependsOnTheLayoutTheValuesComeFrom) {
@@ -259,6 +289,119 @@ TEST(SaveParameters, EntryIsEnabledExactlyWhenTheSavedParametersAreComplete) {
     EXPECT_TRUE(messages.list.empty());
 }
 
+// Saving while editing the active employer, with another employer's values in
+// the dialog, would make that employer active over the active one's tables:
+// refused, with nothing written, whether the values are a registered employer
+// or a new one.
+TEST_F(Switching, EditingRefusesAnIdentifierOtherThanTheActiveOne) {
+    Save(ParameterMode::New, b, true);
+    Save(ParameterMode::Switch, Choose(kBulstat, "1"), false);  // A active, B parked
+    const EmployerParameters d = Complete("Фирма Г", "831826256", 1);
+    ASSERT_TRUE(IsValidBulstat(d.ownerNo));
+    struct Case {
+        const char* what;
+        EmployerParameters values;
+        bool identifierEditable;
+    } cases[] = {{"registered B", b, false}, {"new D", d, true}};
+    for (const Case& c : cases) {
+        const std::string settings = ReadFileBytes(p.App("qm.ini"));
+        const std::string firms = ReadFileBytes(p.Data("firms.dbf"));
+        const std::string active62 = ReadFileBytes(p.Data(Art62TableName));
+        const std::string parked62 = ReadFileBytes(p.Data("7501020018_0_62_2025.dbf"));
+        messages.list.clear();
+        SaveOutcome out = Save(ParameterMode::EditActive, c.values, c.identifierEditable);
+        EXPECT_TRUE(out.keepOpen) << c.what;
+        EXPECT_EQ(out.entryEnabled, std::nullopt) << c.what;
+        ASSERT_EQ(messages.list.size(), 1u) << c.what;
+        EXPECT_EQ(messages.list[0].caption, "Грешка");
+        EXPECT_EQ(messages.list[0].icon, UserMessage::Icon::Warning);
+        EXPECT_EQ(messages.list[0].text,
+                  "В прозореца е работодател с Булстат/ЕГН/ЛНЧ " + c.values.ownerNo +
+                      ", а активният работодател е с Булстат/ЕГН/ЛНЧ 123456786. Нищо не е "
+                      "записано. За смяна на работодателя използвайте бутон \"Избор\", за нов "
+                      "работодател - бутон \"Нов\".");
+        EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings) << c.what;
+        EXPECT_EQ(ReadFileBytes(p.Data("firms.dbf")), firms) << c.what;
+        EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62) << c.what;
+        EXPECT_EQ(ReadFileBytes(p.Data("7501020018_0_62_2025.dbf")), parked62) << c.what;
+    }
+    EXPECT_EQ(ActiveEmployerId(p.folders), kBulstat);
+    EXPECT_EQ(FileCounter(p.folders), 5);
+    EXPECT_FALSE(p.HasData("123456786_1_62_2025.dbf"));
+}
+
+// An identifier or kind that is not digits never becomes a file name: the
+// names of parked, 2017 and backup tables and of the export files refuse it,
+// so parking, activating, counting and migrating under it stop before any
+// file moves. Digits, and the empty identifier of a folder without an
+// employer, make names as always.
+TEST(EmployerFileNames, AreMadeOfDigitsOnly) {
+    const std::pair<std::string, std::string> refused[] = {
+        {"../../evil", "2"}, {"..", "1"}, {"123/456", "0"}, {"123\\456", "0"},
+        {"123456786", "../1"}, {"123456786 ", "1"}, {"12345678а", "1"},
+    };
+    for (const auto& [ono, kind] : refused) {
+        EXPECT_THROW(ParkedArt62TableName(ono, kind), Error) << ono << kind;
+        EXPECT_THROW(ParkedArt123TableName(ono, kind), Error) << ono << kind;
+        EXPECT_THROW(ParkedArt62OldTableName(ono, kind), Error) << ono << kind;
+        EXPECT_THROW(ParkedArt123OldTableName(ono, kind), Error) << ono << kind;
+        EXPECT_THROW(MigrationBackupStem(NotificationKind::Art62, ono, kind), Error) << ono;
+    }
+    for (const char* id : {"../../evil", "12/3", "1234a"}) {
+        EXPECT_THROW(Art62FileName(id, "00001"), Error) << id;
+        EXPECT_THROW(Art123FileName(id, "00001"), Error) << id;
+    }
+    try {
+        ParkedTableStem(NotificationKind::Art62, "../../evil", "2");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Булстат/ЕГН/ЛНЧ \"../../evil\" (инд. \"2\") съдържа знаци, които не са цифри, "
+                  "и от него не може да се образува име на файл с данни на работодател. "
+                  "Поправете го в qm.ini или в firms.dbf.");
+    }
+    EXPECT_EQ(ParkedArt62TableName("1234567860005", "1"), "1234567860005_1_62_2025.dbf");
+    EXPECT_EQ(ParkedArt123OldTableName("7501020018", "0"), "7501020018_0_123_2017.DBF");
+    EXPECT_EQ(MigrationBackupStem(NotificationKind::Art123, "", ""), "__123_2017");
+    EXPECT_EQ(Art62FileName(" 123456786 ", "00001"), "RVM123456786_00001.xml");
+}
+
+TEST_F(Switching, NothingMovesUnderAnIdentifierThatIsNotDigits) {
+    const std::string active62 = ReadFileBytes(p.Data(Art62TableName));
+    EXPECT_THROW(ParkActiveTables(p.folders, "../../evil", "2"), Error);
+    EXPECT_THROW(ActivateSteps(p.folders, "../x", "1"), Error);
+    EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62);
+    EXPECT_TRUE(p.HasData(Art123TableName));
+
+    // A register row another program wrote with such an identifier cannot be
+    // chosen.
+    AddRow(p.Data("firms.dbf"), {{"ONAME", "Зла"}, {"ONO", "../../evil"}, {"ONOFLAG", "2"}});
+    AddRow(p.Data("firms.dbf"), {{"ONAME", "Зла 2"}, {"ONO", kEgn}, {"ONOFLAG", "/"}});
+    std::vector<EmployerRow> rows = ListEmployers(p.folders);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(ChooseEmployer(p.folders, rows[1], messages.Sink()).outcome,
+              EmployerChoice::Outcome::Refused);
+    EXPECT_EQ(ChooseEmployer(p.folders, rows[2], messages.Sink()).outcome,
+              EmployerChoice::Outcome::Refused);
+    ASSERT_EQ(messages.list.size(), 2u);
+    EXPECT_EQ(messages.list[0].caption, "Грешка");
+    EXPECT_EQ(messages.list[0].text,
+              "Булстат/ЕГН/ЛНЧ \"../../evil\" (инд. \"2\") в списъка на работодателите съдържа "
+              "знаци, които не са цифри. Този работодател не може да бъде избран.");
+
+    // Settings naming it: a start that carries a 2017 table over stops before
+    // its backup is named, and the counters are not brought into step.
+    SettingsFile ini(SettingsPath(p.folders));
+    ini.Set(settings::OwnerNo, "../../evil");
+    ini.Save();
+    EXPECT_TRUE(CheckEmployerParametersSilent(p.folders));
+    test::CreateTable(p.Data(Art62OldTableName), kArt62Of2017);
+    AddRow(p.Data(Art62OldTableName), {{"F4", "8001010000"}});
+    EXPECT_THROW(RunBootstrap(p.folders, nullptr), Error);
+    EXPECT_TRUE(p.HasData(Art62OldTableName));
+    EXPECT_EQ(Active62(), (std::vector<std::string>{"A62"}));
+}
+
 TEST_F(Switching, NewEmployerAlreadyRegisteredIsRefusedAndNothingIsWritten) {
     const std::string settings = ReadFileBytes(p.App("qm.ini"));
     const std::string firms = ReadFileBytes(p.Data("firms.dbf"));
@@ -330,13 +473,7 @@ TEST_F(Switching, ParkedTablesOf2017AreCarriedOverWhenTheEmployerIsChosen) {
     Save(ParameterMode::Switch, Choose(kBulstat, "1"), false);
     // B's tables as an older program left them.
     ASSERT_TRUE(DeleteFile(p.Data("7501020018_0_62_2025.dbf")));
-    test::CreateTable(p.Data("7501020018_0_62_2017.DBF"),
-                      {"F1;C;1;0", "F2;C;1;0", "F3;C;13;0", "F3FLAG;C;1;0", "F4;C;10;0",
-                       "F5;C;1;0", "F6;C;50;0", "F7;C;50;0", "F8;C;50;0", "F9;C;3;0", "F10;C;5;0",
-                       "F11;C;10;0", "F14;C;15;0", "F15;C;10;0", "F18;C;200;0", "F19;C;8;0",
-                       "F20;C;200;0", "F21;C;4;0", "F22;C;10;0", "F26;C;70;0", "F27;C;10;0",
-                       "F28;C;3;0", "ERRFLAG;C;1;0", "ERRLINE;C;5;0", "ERRCODES;C;50;0",
-                       "INTID;C;5;0", "EXPORTED;C;1;0", "DATETIME;C;20;0"});
+    test::CreateTable(p.Data("7501020018_0_62_2017.DBF"), kArt62Of2017);
     AddRow(p.Data("7501020018_0_62_2017.DBF"), {{"F4", "8001010000"}});
     messages.list.clear();
     Save(ParameterMode::Switch, Choose(kEgn, "0"), false);
