@@ -251,6 +251,13 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     ExportRecord r;
     r.header = header;
     r.activeId = activeEmployerId;
+    // The file is named after the employer: an identifier that cannot name a
+    // file stops the export before a number is taken.
+    try {
+        Art123FileName(activeEmployerId, FileCounterText(0));
+    } catch (const Error& e) {
+        ThrowNothingDone(e.what());
+    }
     // The first row's F4 and F5 as marked name the employers of the file.
     Art123Document doc(header.f4, activeEmployerId);
     std::optional<dbf::DbfTable> table;

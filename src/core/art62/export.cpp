@@ -324,6 +324,13 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
     ExportRecord r;
     r.employerId = TrimmedText(employerId);
     r.rememberedId = rememberedEmployerId;
+    // The file is named after the employer: an identifier that cannot name a
+    // file stops the export before a number is taken.
+    try {
+        Art62FileName(r.employerId, FileCounterText(0));
+    } catch (const Error& e) {
+        ThrowNothingDone(e.what());
+    }
     Art62Document doc(r.employerId);
     std::optional<dbf::DbfTable> table;
     std::optional<HeldRows> held;

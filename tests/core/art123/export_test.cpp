@@ -284,6 +284,20 @@ TEST(Art123Export, NothingNewChangesNothing) {
     EXPECT_THROW(RecreateArt123(f.p.folders, 9), Error);
 }
 
+// An identifier that cannot name a file stops the export before a number is
+// taken: the counter, the table and the folder stay as they were.
+TEST(Art123Export, AnIdentifierThatCannotNameAFileChangesNothing) {
+    ExportFolder f({Person("7501020018")});
+    const State before(f);
+    try {
+        ExportArt123(f.p.folders, kHeader, "12/../x");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("12/../x"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(State(f), before);
+}
+
 // A row held by another copy of the program, an exported one included:
 // nothing is written, marked or counted; once it lets go the export goes
 // through. The window's own data set, browsing, is no obstacle.

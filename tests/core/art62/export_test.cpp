@@ -302,6 +302,20 @@ TEST(Art62Export, NothingToExportChangesNothing) {
     }
 }
 
+// An identifier that cannot name a file stops the export before a number is
+// taken: the counter, the table and the folder stay as they were.
+TEST(Art62Export, AnIdentifierThatCannotNameAFileChangesNothing) {
+    ExportFolder f({kConclusion});
+    const State before(f);
+    try {
+        ExportArt62(f.p.folders, "12/../x", "121759222");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("12/../x"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(State(f), before);
+}
+
 TEST(Art62Export, SubmitterForTheQuestion) {
     ExportFolder f({kConclusion});
     EmployerParameters v = ParametersFromSettings(f.p.folders);
