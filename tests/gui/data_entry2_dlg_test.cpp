@@ -849,6 +849,13 @@ private slots:
             calendarShown = true;
             entry.calendar.reject();
         });
+        bool listShown = false;
+        for (QDialog* list : {static_cast<QDialog*>(&entry.contractBases),
+                              static_cast<QDialog*>(&entry.settlements)})
+            OnceVisible(list, [&listShown, list] {
+                listShown = true;
+                list->reject();
+            });
         if (way == QLatin1String("a letter in a cell, then Enter twice")) {
             entry.Focus(entry.Grid());
             entry.Grid()->SetSelectedColumn(3);
@@ -883,12 +890,17 @@ private slots:
             entry.window->PopupCalBtn2->click();
         } else if (way == QLatin1String("the change date's calendar")) {
             entry.window->PopupCalBtn1->click();
+        } else if (way == QLatin1String("the basis button")) {
+            entry.window->BitBtn1->click();
+        } else if (way == QLatin1String("the settlement button")) {
+            entry.window->BitBtn2->click();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Opening a cell with Enter changes nothing: nothing to refuse.
         const bool refused = way != QLatin1String("Enter on a cell");
         QCOMPARE(prompter.MessageTexts(), refused ? QStringList{kLocked} : QStringList());
         QVERIFY(!calendarShown);
+        QVERIFY(!listShown);
         QVERIFY(!entry.Grid()->viewport()->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(entry.window->DBEdit1->text(), QStringLiteral("121759222"));
@@ -902,7 +914,8 @@ private slots:
              {"a letter in a cell, then Enter twice", "Enter on a cell", "a double click on a cell",
               "the identifier kind's key",
               "typing the previous employer", "pasting the date of the change", "a header list",
-              "the contract date's calendar", "the change date's calendar"})
+              "the contract date's calendar", "the change date's calendar", "the basis button",
+              "the settlement button"})
             QTest::newRow(way) << QString::fromLatin1(way);
     }
 

@@ -581,12 +581,8 @@ void TDataEntry2Dlg::PickDate(bool changeDate) {
 
 void TDataEntry2Dlg::PickBasis() {
     if (!pickers_.contractBases || !data_.Active()) return;
-    if (Exported()) {
-        // For looking only: nothing is written into a sent row.
-        pickers_.contractBases->Pick(QString());
-        focusNextChild();
-        return;
-    }
+    // A sent row is refused before the list opens, as every way into an
+    // edit is.
     if (!Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) return;
     if (DBComboBox2->currentIndex() < 0) {
         Tell(this, Q("Предупреждение"), Q(kArt123ChooseBasisFirst), MessageIcon::Warning);
@@ -603,10 +599,6 @@ void TDataEntry2Dlg::PickBasis() {
 
 void TDataEntry2Dlg::PickSettlement() {
     if (!pickers_.settlements || !data_.Active()) return;
-    if (Exported()) {
-        focusNextChild();
-        return;
-    }
     if (!Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) return;
     const std::optional<Picked> picked = pickers_.settlements->Pick(QString());
     if (picked)
