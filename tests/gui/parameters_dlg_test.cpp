@@ -634,9 +634,9 @@ private slots:
         program.Register(kFirmA);
         program.Register(kFirmB);
         QVERIFY(program.Parameters([&](TConfigDlg2* dlg) {
-            for (int i = 0; i < dlg->ComboBox1->count(); ++i)
-                QVERIFY2(ShowsWhole(dlg->ComboBox1, dlg->ComboBox1->itemText(i)),
-                         qPrintable(dlg->ComboBox1->itemText(i)));
+            for (QComboBox* list : {dlg->ComboBox1, dlg->ComboBox3})
+                for (int i = 0; i < list->count(); ++i)
+                    QVERIFY2(ShowsWhole(list, list->itemText(i)), qPrintable(list->itemText(i)));
             QVERIFY(ShowsWhole(dlg->Edit13, U("1234567860005")));
             QVERIFY(ShowsWhole(dlg->Edit11, U("7501020018")));
             for (QWidget* w : dlg->findChildren<QWidget*>())

@@ -28,6 +28,8 @@ namespace {
 constexpr int kWidth = 455, kLabelLeft = 12, kEditLeft = 180, kRight = kWidth - 12,
               kEditWidth = kRight - kEditLeft, kRow = 26;
 constexpr int kIdWidth = 130, kKindLeft = 346, kKindWidth = kRight - kKindLeft;
+constexpr int kPersonIdWidth = 86;  // ten digits
+constexpr int kPersonKindLeft = kEditLeft + kPersonIdWidth + 32;  // past Edit11 and "Инд."
 
 int NonDigits(const QString& text) {
     int n = 0;
@@ -119,9 +121,14 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                   label(kPerson + 2 * kRow, "Фамилия"),
                   edit("Edit10", kPerson + 2 * kRow).Tab(10).Into(Edit10),
                   label(kPerson + 3 * kRow, "ЕГН"),
-                  edit("Edit11", kPerson + 3 * kRow, 100).Tab(11).MaxLength(10).Into(Edit11),
-                  Control(Label, "", {kKindLeft - 30, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
-                  Control(List, "ComboBox3", {kKindLeft, kPerson + 3 * kRow, kKindWidth, 21})
+                  edit("Edit11", kPerson + 3 * kRow, kPersonIdWidth).Tab(11).MaxLength(10)
+                      .Into(Edit11),
+                  // The authorised person's kind has the longest item: its
+                  // list starts right after the number.
+                  Control(Label, "", {kPersonKindLeft - 30, kPerson + 3 * kRow + 3, 0, 0}, "Инд."),
+                  Control(List, "ComboBox3",
+                          {kPersonKindLeft, kPerson + 3 * kRow, kRight - kPersonKindLeft, 21})
+                      .Looks(kSmall)
                       .Tab(12)
                       .Items({"", "ЕГН", "ЛН/ЛНЧ/Сл.№ рег.ЗЕФ"}).Into(ComboBox3),
                   Control(Label, "", {kKindLeft - 50, kPerson + 4 * kRow, 0, 0},
