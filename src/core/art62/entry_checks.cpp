@@ -41,11 +41,12 @@ std::vector<std::string> ControlsOfErrorCodes(std::string_view codes) {
 
 StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks) {
     // The store stops at the first wrong year.
-    if (!BadYearFields(values, checks.currentYear).empty()) return {StoreVerdict::BadYear, {}};
+    if (!BadYearFields(values, checks.currentYear).empty())
+        return {StoreVerdict::BadYear, {}, {}};
     std::string codes;
     if (!ValidateRecord(NotificationKind::Art62, values, checks.lookups, {}, codes))
         return {StoreVerdict::Incomplete, RequiredFieldsText(codes), ControlsOfErrorCodes(codes)};
-    if (IsPendingDuplicate(values, checks)) return {StoreVerdict::Duplicate, {}};
+    if (IsPendingDuplicate(values, checks)) return {StoreVerdict::Duplicate, {}, {}};
     return {};
 }
 
