@@ -19,6 +19,8 @@ bool CopyIntoFolder(const std::string& path, const std::string& folder) {
         if (!fs::is_directory(folder, ec)) return false;
         const std::string target = (fs::path(folder) / fs::path(path).filename()).string();
         if (fs::equivalent(path, target, ec)) return true;
+        // A copy killed half way left its temporary file here: it goes now.
+        dbf::RemoveLeftoverTempFiles(folder);
         dbf::WriteFileAtomically(target, bytes, true);
         return true;
     } catch (const std::exception&) {

@@ -689,8 +689,11 @@ TEST(Art62Export, CopyIntoFolderReplacesAFileOfTheSameName) {
     fs::create_directory(dir.Path() / "out");
     test::WriteFileBytes(dir.File("RVM1_00001.xml"), "new");
     test::WriteFileBytes(dir.File("out/RVM1_00001.xml"), "old");
+    // What a copy killed half way left behind goes with the next copy.
+    test::WriteFileBytes(dir.File("out/~rvm0a1b2c.tmp"), "<?xml half");
     EXPECT_TRUE(CopyIntoFolder(dir.File("RVM1_00001.xml"), dir.File("out")));
     EXPECT_EQ(test::ReadFileBytes(dir.File("out/RVM1_00001.xml")), "new");
+    EXPECT_FALSE(fs::exists(dir.File("out/~rvm0a1b2c.tmp")));
     EXPECT_TRUE(CopyIntoFolder(dir.File("RVM1_00001.xml"), dir.Path().string()));  // itself
     EXPECT_EQ(test::ReadFileBytes(dir.File("RVM1_00001.xml")), "new");
     EXPECT_FALSE(CopyIntoFolder(dir.File("RVM1_00001.xml"), dir.File("missing")));
