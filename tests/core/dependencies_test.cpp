@@ -20,7 +20,7 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"records", {}},
     {"dbf", {"text"}},
     {"base", {"text", "dbf", "records"}},
-    {"validation", {"text", "records", "base"}},
+    {"validation", {"text", "dbf", "records", "base"}},
     {"xml", {"text", "dbf", "validation"}},
     {"notifications", {"text", "dbf", "records", "base", "validation"}},
     {"employers", {"text", "dbf", "records", "base", "validation", "notifications"}},

@@ -122,10 +122,10 @@ void FinishInterruptedOperations(const AppFolders& folders,
 
 bool RepairSettingsFile(const AppFolders& folders) {
     const std::string path = dbf::ResolveFileName(folders.AppDir() + SettingsFileName);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
+    // A settings file that cannot be read (a pipe or a folder under its name
+    // among them) is not repaired; reading it afterwards says what is wrong.
+    std::string bytes;
+    if (dbf::ReadRegularFile(path, bytes) != dbf::FileRead::Read) return false;
     SettingsFile::CheckText(path, bytes);
 
     const std::vector<std::string> lines = ReadLines(bytes);

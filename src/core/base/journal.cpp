@@ -1,8 +1,7 @@
 #include "core/base/journal.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "core/base/file_ops.h"
 #include "core/dbf/os_file.h"
@@ -62,8 +61,14 @@ void CommitJournal(const AppFolders& folders, const Journal& journal,
 
 std::optional<Journal> ReadJournal(const AppFolders& folders) {
     const std::string path = JournalPath(folders);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::string bytes;
+    switch (dbf::ReadRegularFile(path, bytes)) {
+        case dbf::FileRead::Read: break;
+        case dbf::FileRead::NotAFile: Damaged(folders);  // never waited on
+        case dbf::FileRead::Missing:
+        case dbf::FileRead::Unreadable: return std::nullopt;
+    }
+    std::istringstream in(bytes);
     std::vector<std::vector<std::string>> lines;
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> fields;

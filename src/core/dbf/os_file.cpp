@@ -212,6 +212,41 @@ bool OsFile::Describe(FileDescription& out) const {
     return true;
 }
 
+FileRead ReadRegularFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
+        // A pipe without a writer opens at once; a device may refuse.
+        return errno == EISDIR || errno == ENXIO ? FileRead::NotAFile : FileRead::Unreadable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::NotAFile;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, std::size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        ::close(fd);
+        if (n < 0) {
+            bytes.clear();
+            return FileRead::Unreadable;
+        }
+        return FileRead::Read;
+    }
+}
+
+bool ThereButNotAFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool DescribeFile(const std::string& path, FileDescription& out) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

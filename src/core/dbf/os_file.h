@@ -19,6 +19,19 @@ struct FileDescription {
 // The description of the file at `path`; false when it cannot be had.
 bool DescribeFile(const std::string& path, FileDescription& out);
 
+// What reading a whole file by name found.
+enum class FileRead { Read, Missing, NotAFile, Unreadable };
+
+// Reads the whole file at `path` into `bytes`. The file is opened without
+// waiting, so that a pipe or a device put under the name of one of the
+// program's files cannot hold the program up, and anything but a regular
+// file (a folder, a pipe, a device) is NotAFile, left unread.
+FileRead ReadRegularFile(const std::string& path, std::string& bytes);
+
+// True when something is under `path` that is not a regular file: such a
+// thing is never handed to a reader that would wait on it.
+bool ThereButNotAFile(const std::string& path);
+
 // One open table file and the operating system's locks on it.
 //
 // Sharing. A table opened without sharing must keep every other opener out,

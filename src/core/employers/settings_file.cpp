@@ -1,10 +1,5 @@
 #include "core/employers/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "core/dbf/os_file.h"
@@ -45,33 +40,17 @@ std::string_view ValueOf(std::string_view text) {
                        path));
 }
 
-// The whole file, or nullopt when there is none. Opened without waiting, so
-// that a pipe or a device under the name cannot hold the program up.
+// The whole file, or nullopt when there is none; a pipe or a device under
+// the name cannot hold the program up.
 std::optional<std::string> ReadSettingsBytes(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        if (errno == EISDIR || errno == ENXIO) NotAFile(path);
-        throw dbf::AccessDenied(path);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        NotAFile(path);
-    }
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, std::size_t(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        ::close(fd);
-        if (n < 0) throw dbf::AccessDenied(path);
-        return bytes;
+    switch (dbf::ReadRegularFile(path, bytes)) {
+        case dbf::FileRead::Read: return bytes;
+        case dbf::FileRead::Missing: return std::nullopt;
+        case dbf::FileRead::NotAFile: NotAFile(path);
+        case dbf::FileRead::Unreadable: break;
     }
+    throw dbf::AccessDenied(path);
 }
 
 }  // namespace

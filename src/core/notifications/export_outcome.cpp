@@ -1,9 +1,8 @@
 #include "core/notifications/export_outcome.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 
 namespace rvm {
@@ -11,10 +10,8 @@ namespace rvm {
 bool CopyIntoFolder(const std::string& path, const std::string& folder) {
     namespace fs = std::filesystem;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return false;
+        std::string bytes;
+        if (dbf::ReadRegularFile(path, bytes) != dbf::FileRead::Read) return false;
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) return false;
         const std::string target = (fs::path(folder) / fs::path(path).filename()).string();

@@ -58,10 +58,9 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "core/dbf/os_file.h"
 #include "core/error.h"
 
 namespace rvm::report {
@@ -414,20 +413,19 @@ private:
 };
 
 ReportProject ReportProject::Open(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
+    std::string bytes;
+    switch (dbf::ReadRegularFile(path, bytes)) {
+        case dbf::FileRead::Read: return Parse(bytes, path);
+        case dbf::FileRead::Missing:
             throw Error(Format("Не е намерен файлът с шаблоните на справките %s.", FileName(path)));
-        throw Error(Format("Файлът с шаблоните на справките %s не може да бъде прочетен.",
-                           FileName(path)));
+        case dbf::FileRead::NotAFile:
+            throw Error(Format("Файлът с шаблоните на справките %s не може да бъде прочетен: "
+                               "това не е обикновен файл.",
+                               FileName(path)));
+        case dbf::FileRead::Unreadable: break;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw Error(Format("Файлът с шаблоните на справките %s не може да бъде прочетен.",
-                           FileName(path)));
-    return Parse(bytes.str(), path);
+    throw Error(Format("Файлът с шаблоните на справките %s не може да бъде прочетен.",
+                       FileName(path)));
 }
 
 ReportProject ReportProject::Parse(std::string_view text, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/dbf/os_file.h"
 #include "core/error.h"
 
 namespace rvm {
@@ -65,6 +66,8 @@ void ClassifierDb::Fail(const std::string& detail) {
 
 void ClassifierDb::Open() {
     if (db_) return;
+    // SQLite would wait on a pipe put under the database's name.
+    if (dbf::ThereButNotAFile(path_)) Fail("it is not a regular file");
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) Fail(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
 }

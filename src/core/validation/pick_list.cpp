@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/dbf/os_file.h"
 #include "core/error.h"
 #include "core/text/trim.h"
 #include "core/validation/classifier_db.h"
@@ -71,6 +72,8 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     // read-only it reports only "unable to open"; say plainly what is wrong.
     std::error_code ec;
     if (!std::filesystem::exists(dbPath, ec)) throw ClassifierDbError(dbPath, "the file does not exist");
+    // SQLite would wait on a pipe put under the database's name.
+    if (dbf::ThereButNotAFile(dbPath)) throw ClassifierDbError(dbPath, "it is not a regular file");
 
     sqlite3* raw = nullptr;
     // The connection lives only for this read, on this thread: SQLite need

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/os_file.h"
 #include "core/error.h"
 #include "core/xml/safe_xml.h"
 #include "core/text/trim.h"
@@ -377,9 +377,9 @@ void NotificationStream::EndElement(std::string_view, int depth) {
 
 std::vector<RecordValues> ReadNotificationFile(const NotificationFormat& format,
                                                const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Файлът " + path + " не може да бъде прочетен");
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (dbf::ReadRegularFile(path, bytes) != dbf::FileRead::Read)
+        throw Error("Файлът " + path + " не може да бъде прочетен");
     xml::XmlProblem problem;
     xml::DocPtr doc = xml::ParseUntrusted(bytes, problem);
     if (!doc) throw Error(path + ": " + problem.message);
