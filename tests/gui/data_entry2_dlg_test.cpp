@@ -1066,6 +1066,28 @@ private slots:
         QCOMPARE(Column(f.folder, "F10"), Strings{"Иванова"});
     }
 
+    // Another program (the tool's export) sends the shown pending row: the
+    // first key refuses the change with the lock warning and shows the row
+    // as it now is.
+    void rowSentMeanwhileIsLocked() {
+        Folder f({PendingRow(1)});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.window->LabelExported->text(), QString());
+        QCOMPARE(rvm::test::RunProgram({RVM_PEER, "put", f.folder.DataPath(kTable), "1", "EXPORTED",
+                                        "1", "FILENAME", "RVM123_1234567890-00008.xml"}),
+                 0);
+        const QByteArray sent = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        entry.TypeCell(5, U("И"));
+        QCOMPARE(prompter.MessageTexts(), QStringList{kLocked});
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.Field("F10"), U("Иванов"));
+        QCOMPARE(entry.window->LabelExported->text(), U("включен във файл"));
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), sent);
+    }
+
     void textOutsideTheCodePageIsRefused() {
         Folder f({PendingRow(1)});
         ScriptedPrompter prompter;

@@ -1175,6 +1175,28 @@ private slots:
         QCOMPARE(prompter.Messages().size(), std::size_t(1));
     }
 
+    // Another program (the tool's export) sends the shown pending notice:
+    // the first key refuses the change with the lock warning and shows the
+    // notice as it now is.
+    void noticeSentMeanwhileIsLocked() {
+        Folder f({ConclusionRow()});
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.Show();
+        QCOMPARE(entry.Get<QLabel>(QStringLiteral("LabelExported"))->text(), QString());
+        QCOMPARE(rvm::test::RunProgram({RVM_PEER, "put", f.folder.DataPath(kTable), "1", "Exported",
+                                        "1", "Filename", "RVM1234567890_00008.xml"}),
+                 0);
+        const QByteArray sent = Bytes(f.folder.Data(QString::fromLatin1(kTable)));
+        entry.Type("DBEdit5", U("а"));
+        QCOMPARE(prompter.MessageTexts(), QStringList{kLocked});
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(entry.Box("DBEdit5")->text(), U("Иванов"));
+        QCOMPARE(entry.Get<QLabel>(QStringLiteral("LabelExported"))->text(), U("включен във файл"));
+        QCOMPARE(Bytes(f.folder.Data(QString::fromLatin1(kTable))), sent);
+    }
+
     // Without a readable classifier database the window still opens and
     // browses; a code lookup and a store say why they cannot go on, and
     // nothing unchecked is stored.

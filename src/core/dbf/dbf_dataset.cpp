@@ -505,6 +505,19 @@ void DbfDataSet::Edit() {
         file_->UnlockRecord(recNo_);
         throw;
     }
+    if (buffer_ != oldBuffer_) {
+        // Another program changed the record since it was read: the hook
+        // judges it again as it now is, and a refusal shows it so.
+        try {
+            CallHook(BeforeEdit);
+        } catch (...) {
+            file_->UnlockRecord(recNo_);
+            oldBuffer_ = buffer_;
+            CalcFields();
+            Notify({DataChange::Kind::RecordMoved});
+            throw;
+        }
+    }
     oldBuffer_ = buffer_;
     modified_ = false;
     SetState(DataSetState::Edit);

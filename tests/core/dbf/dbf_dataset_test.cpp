@@ -112,6 +112,39 @@ TEST_F(DataSetTest, HooksAndStatesAroundInsertEditPostCancel) {
     EXPECT_EQ(ds_.FieldText("NAME"), "anna-maria");
 }
 
+// BeforeEdit judges the record once more as it is in the file when it is
+// held, if another program changed it since it was read: a row exported
+// meanwhile is refused, let go and shown as it now is.
+TEST_F(DataSetTest, AnEditJudgesTheRecordAsItIsWhenHeld) {
+    ds_.Open();
+    Add("anna");
+    int judged = 0;
+    ds_.BeforeEdit = [&judged](DbfDataSet& ds) {
+        ++judged;
+        if (ds.FieldText("EXPORTED") == "1") throw SilentAbort();
+    };
+    ds_.Edit();  // nothing changed meanwhile: judged once
+    ds_.Cancel();
+    EXPECT_EQ(judged, 1);
+
+    {
+        DbfTable other(dir_.File("people.dbf"), TableAccess::ReadWrite);
+        other.Go(1);
+        other.Edit();
+        other.PutFieldString("EXPORTED", "1");
+        other.Post();
+    }
+    EXPECT_EQ(ds_.FieldText("EXPORTED"), "");  // as read before
+    EXPECT_THROW(ds_.Edit(), SilentAbort);
+    EXPECT_EQ(judged, 3);
+    EXPECT_EQ(ds_.State(), DataSetState::Browse);
+    EXPECT_EQ(ds_.FieldText("EXPORTED"), "1");  // as it now is
+    // The record was let go: another writer can hold it.
+    DbfTable other(dir_.File("people.dbf"), TableAccess::ReadWrite);
+    other.Go(1);
+    EXPECT_NO_THROW(other.Edit());
+}
+
 TEST_F(DataSetTest, InsertAppendsAtTheEndAndCancelReturns) {
     ds_.Open();
     Add("a");
