@@ -26,6 +26,34 @@ std::string Absolute(const AppFolders& folders, const std::string& path) {
     return !path.empty() && path.front() == '/' ? path : folders.AppDir() + path;
 }
 
+// This program's journals rename only files that lie right in the program
+// folder or its data folder.
+bool PlainFileOf(const AppFolders& folders, const std::string& full) {
+    if (full == folders.DataDirNoSlash()) return false;
+    for (const std::string& folder : {folders.DataDir(), folders.AppDir()}) {
+        if (full.compare(0, folder.size(), folder) != 0) continue;
+        const std::string name = full.substr(folder.size());
+        if (!name.empty() && name != "." && name != ".." &&
+            name.find_first_of("/\\") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A journal naming anything else was not written by this program for this
+// folder: none of it is carried out, and it is put aside so that the folder
+// can be used again.
+[[noreturn]] void Foreign(const AppFolders& folders) {
+    const std::string aside = FreeFileName(JournalPath(folders), ".bad");
+    if (!RenameFile(JournalPath(folders), aside))
+        throw Error(Format("Файлът %s на недовършена операция назовава файлове извън папката на "
+                           "програмата и не е изпълнен. Преместете го или го изтрийте.",
+                           JournalPath(folders)));
+    throw Error(Format("Файлът %s на недовършена операция назовава файлове извън папката на "
+                       "програмата и не е изпълнен; преместен е като %s.",
+                       JournalPath(folders), aside));
+}
+
 [[noreturn]] void Damaged(const AppFolders& folders) {
     throw Error(Format("Файлът %s на недовършена операция е повреден. "
                        "Проверете файловете в папката на програмата и го изтрийте.",
@@ -90,6 +118,8 @@ std::optional<Journal> ReadJournal(const AppFolders& folders) {
         if (f.size() != 3 || (f[0] != "rename" && f[0] != "replace")) Damaged(folders);
         journal.steps.push_back({Absolute(folders, f[1]), Absolute(folders, f[2]), f[0] == "replace"});
     }
+    for (const RenameStep& step : journal.steps)
+        if (!PlainFileOf(folders, step.from) || !PlainFileOf(folders, step.to)) Foreign(folders);
     return journal;
 }
 

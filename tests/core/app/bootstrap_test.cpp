@@ -485,6 +485,46 @@ TEST(Bootstrap, AnUnfinishedOperationIsFinishedOrReported) {
     }
 }
 
+// A journal is the folder's own: one that names a file outside the program
+// folder and its data folder (planted, or copied from elsewhere) is carried
+// out in no part, is put aside under another name, and the start says so.
+TEST(Bootstrap, AJournalNamingFilesOutsideTheFolderIsPutAside) {
+    const char* steps[] = {
+        "rename\tdata/~rvmnew.tmp\t/tmp/rvm-outside-victim",
+        "rename\t/tmp/rvm-outside-victim\tdata/UTD62_2025.DBF",
+        "replace\tdata/~rvmnew.tmp\t../outside.dbf",
+        "replace\tdata/~rvmnew.tmp\tdata/../../outside.dbf",
+        "rename\tdata/~rvmnew.tmp\tdata/sub/inner.dbf",
+        "rename\tdata/~rvmnew.tmp\t.",
+    };
+    for (const char* step : steps) {
+        ProgramFolder p;
+        const fs::path outside = p.dir.Path().parent_path() / "outside.dbf";
+        fs::remove(outside);
+        fs::remove("/tmp/rvm-outside-victim");
+        RunBootstrap(p.folders, nullptr);
+        WriteFileBytes(p.Data("~rvmnew.tmp"), "planted");
+        const std::string table = ReadFileBytes(p.Data("UTD62_2025.DBF"));
+        WriteFileBytes(p.App("rvm.journal"),
+                       std::string("rvm journal 1\noperation\ttables\n") + step + "\nend\n");
+        try {
+            RunBootstrap(p.folders, nullptr);
+            ADD_FAILURE() << step << ": no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("извън папката на програмата"), std::string::npos)
+                << step << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("rvm.journal.bad"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(p.App("rvm.journal"))) << step;
+        EXPECT_TRUE(fs::exists(p.App("rvm.journal.bad"))) << step;
+        EXPECT_FALSE(fs::exists("/tmp/rvm-outside-victim")) << step;
+        EXPECT_FALSE(fs::exists(outside)) << step;
+        EXPECT_EQ(ReadFileBytes(p.Data("UTD62_2025.DBF")), table) << step;
+        // The next start goes on as usual.
+        EXPECT_NO_THROW(RunBootstrap(p.folders, nullptr)) << step;
+    }
+}
+
 TEST(Bootstrap, ATemporaryFileHeldByARunningProgramIsLeftAlone) {
     ProgramFolder p;
     dbf::OsFile held = dbf::OsFile::Create(p.Data("~rvmheld.tmp"), false);
