@@ -1175,6 +1175,31 @@ private slots:
         QCOMPARE(prompter.Messages().size(), std::size_t(1));
     }
 
+    // A table another dBase program made with a narrower file-number column
+    // is not opened: the window says which column and goes away, and the
+    // table stays as it was.
+    void tableNotInTheLayoutIsNotOpened() {
+        GuiProgramFolder folder;
+        folder.WriteCompleteSettings();
+        std::vector<std::string> specs;
+        for (const std::string& spec : rvm::Art62FieldSpecs())
+            specs.push_back(spec.rfind("IntID;", 0) == 0 ? std::string("IntID;C;3;0") : spec);
+        rvm::test::CreateTable(folder.DataPath(kTable), specs);
+        rvm::test::AddRow(folder.DataPath(kTable), ConclusionRow());
+        const QByteArray before = Bytes(folder.Data(QString::fromLatin1(kTable)));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Ok};
+        Entry entry;
+        entry.window->show();  // it goes away before it could be active
+        QTRY_VERIFY(!entry.window->isVisible());
+        const QStringList said = prompter.MessageTexts();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("INTID")) &&
+                     said[0].contains(U("не е във формата на програмата")),
+                 qPrintable(said[0]));
+        QCOMPARE(Bytes(folder.Data(QString::fromLatin1(kTable))), before);
+    }
+
     // Another program (the tool's export) sends the shown pending notice:
     // the first key refuses the change with the lock warning and shows the
     // notice as it now is.

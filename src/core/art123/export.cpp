@@ -18,6 +18,7 @@
 #include "core/art123/entry_checks.h"
 #include "core/base/data_files.h"
 #include "core/base/file_ops.h"
+#include "core/base/table_layout.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/field_codec.h"
 #include "core/dbf/format.h"
@@ -263,6 +264,7 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     std::optional<dbf::DbfTable> table;
     std::optional<HeldRows> held;
     try {
+        RequireNotificationLayout(folders, NotificationKind::Art123);
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));

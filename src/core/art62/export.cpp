@@ -24,6 +24,7 @@
 #include "core/art62/entry_rules.h"
 #include "core/base/data_files.h"
 #include "core/base/file_ops.h"
+#include "core/base/table_layout.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/field_codec.h"
 #include "core/dbf/format.h"
@@ -335,6 +336,7 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
     std::optional<dbf::DbfTable> table;
     std::optional<HeldRows> held;
     try {
+        RequireNotificationLayout(folders, NotificationKind::Art62);
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));

@@ -24,6 +24,7 @@
 #include "core/art123/entry_rules.h"
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
+#include "core/base/table_layout.h"
 #include "core/employers/active_employer.h"
 #include "core/error.h"
 #include "core/notifications/notification_tables.h"
@@ -365,6 +366,7 @@ void TDataEntry2Dlg::FormActivate() {
     const bool opened = Guarded(this, [&] {
         data_.SetDatabaseName(folders.DataDirNoSlash());
         data_.SetTableName(ActiveTableName(NotificationKind::Art123));
+        RequireNotificationLayout(folders, NotificationKind::Art123);
         data_.Open();
     });
     if (!opened) {

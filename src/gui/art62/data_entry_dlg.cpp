@@ -19,6 +19,7 @@
 #include "core/art62/entry_checks.h"
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
+#include "core/base/table_layout.h"
 #include "core/employers/active_employer.h"
 #include "core/error.h"
 #include "core/notifications/notification_tables.h"
@@ -689,6 +690,7 @@ void TDataEntryDlg::FormActivate() {
         if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
         data_.SetDatabaseName(dir);
         data_.SetTableName(ActiveTableName(NotificationKind::Art62));
+        RequireNotificationLayout(folders, NotificationKind::Art62);
         data_.Open();
     });
     if (!opened) {

@@ -161,7 +161,8 @@ TEST(EmployerRegister, ARegisterWithoutTheIdentifierColumnIsAClearError) {
         FindEmployer(p.folders, "123456786", "1");
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "There is no field name " + p.Data("firms.dbf") + "->ONO");
+        EXPECT_EQ(std::string(e.what()), "Таблицата " + p.Data("firms.dbf") +
+                                             " няма колона ONO: не е във формата на програмата.");
     }
 }
 
