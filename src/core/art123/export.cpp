@@ -119,18 +119,6 @@ void FinishUnfinishedExport(const AppFolders& folders) {
         FinishArt123Export(folders, *journal);
 }
 
-// The row as the window's check before storing reads it, with the values
-// it will carry marked (`column` gives them).
-template <typename Column>
-Art123Screen ScreenOf(const Column& column) {
-    using namespace art123;
-    return {column(RelationshipKind), column(CorrectionCode), column(ChangeBasis),
-            column(PreviousEmployer), column(NewEmployer),    column(ChangeDate),
-            column(PersonId),         column(PersonIdKind),   column(FirstName),
-            column(MiddleName),       column(FamilyName),     column(ContractDate),
-            column(BasisCode),        column(SettlementCode)};
-}
-
 // The rows of a new file among records 1 to `last`: every pending row, in
 // table order, each added to `doc` as it will stand marked and checked by
 // `check` when given. None when the last row is exported: there is nothing
@@ -159,7 +147,11 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
         };
         if (doc) doc->AddRow(marked);
         if (check) {
-            const Art123Screen screen = ScreenOf(marked);
+            // The row as the window's check before storing reads it, with
+            // the values it will carry marked.
+            std::vector<Cp1251> texts;
+            for (const char* column : kArt123ScreenColumns) texts.push_back(marked(column));
+            const Art123Screen screen = Art123ScreenOfRow(texts);
             check->Check(table.RecNo(), CollectArt123Values(screen), screen.f6, screen.f6);
         }
     }
@@ -264,8 +256,8 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     std::optional<dbf::DbfTable> table;
     std::optional<HeldRows> held;
     try {
-        RequireNotificationLayout(folders, NotificationKind::Art123);
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
+        RequireLayout(*table, NotificationFieldSpecs(NotificationKind::Art123));
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
         std::optional<ExportRowCheck> check;

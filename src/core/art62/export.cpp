@@ -336,8 +336,8 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
     std::optional<dbf::DbfTable> table;
     std::optional<HeldRows> held;
     try {
-        RequireNotificationLayout(folders, NotificationKind::Art62);
         table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
+        RequireLayout(*table, NotificationFieldSpecs(NotificationKind::Art62));
         held.emplace(table->File());
         if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
         std::optional<ExportRowCheck> check;

@@ -86,17 +86,19 @@ std::string EmployerRegisterPath(const AppFolders& folders) {
 
 namespace {
 
-// The register's path once its columns are found as the program has them.
-std::string CheckedRegisterPath(const AppFolders& folders) {
-    const std::string path = EmployerRegisterPath(folders);
-    RequireLayout(dbf::ResolveFileName(path), EmployerFieldSpecs());
-    return path;
-}
+// The register, open once its columns are found as the program has them.
+class RegisterTable : public dbf::DbfTable {
+public:
+    RegisterTable(const AppFolders& folders, dbf::TableAccess access)
+        : dbf::DbfTable(EmployerRegisterPath(folders), access) {
+        RequireLayout(*this, EmployerFieldSpecs());
+    }
+};
 
 }  // namespace
 
 std::vector<EmployerRow> ListEmployers(const AppFolders& folders) {
-    dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::Read);
+    RegisterTable table(folders, dbf::TableAccess::Read);
     std::vector<EmployerRow> rows;
     for (table.GotoTop(); !table.Eof(); table.Next()) rows.push_back(ReadRow(table));
     return rows;
@@ -121,20 +123,20 @@ EmployerRow CurrentEmployerRow(const dbf::DbfDataSet& view) {
 
 std::optional<EmployerRow> FindEmployer(const AppFolders& folders, const Cp1251& ono,
                                         const Cp1251& onoFlag) {
-    dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::Read);
+    RegisterTable table(folders, dbf::TableAccess::Read);
     if (!Seek(table, ono, onoFlag)) return std::nullopt;
     return ReadRow(table);
 }
 
 bool DeleteEmployer(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag) {
-    dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::ReadWrite);
+    RegisterTable table(folders, dbf::TableAccess::ReadWrite);
     if (!Seek(table, ono, onoFlag)) return false;
     table.Delete();
     return true;
 }
 
 void WriteEmployer(const AppFolders& folders, const EmployerRow& row) {
-    dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::ReadWrite);
+    RegisterTable table(folders, dbf::TableAccess::ReadWrite);
     if (Seek(table, row.ono, row.onoflag))
         table.Edit();
     else
@@ -154,7 +156,7 @@ void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const 
 void StoreCounterTextToRegister(const AppFolders& folders, const Cp1251& ono,
                                 const Cp1251& onoFlag, const std::string& counter,
                                 const MessageSink& sink) {
-    dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::ReadWrite);
+    RegisterTable table(folders, dbf::TableAccess::ReadWrite);
     if (!HasLiveRows(table)) return;
     if (!Seek(table, ono, onoFlag)) {
         Tell(sink, {"Грешка",
@@ -171,7 +173,7 @@ std::optional<int> RegisterCounter(const AppFolders& folders, const Cp1251& ono,
                                    const Cp1251& onoFlag, const MessageSink& sink) {
     std::string intcnt;
     {
-        dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::Read);
+        RegisterTable table(folders, dbf::TableAccess::Read);
         if (!Seek(table, ono, onoFlag)) {
             Tell(sink, {"Грешка",
                         "Не мога да открия в Firms.dbf избраната фирма ?!" + Quoted(ono, onoFlag),
@@ -191,7 +193,7 @@ void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
 
 void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
                    const std::string& value, const MessageSink& sink) {
-    dbf::DbfTable table(CheckedRegisterPath(folders), dbf::TableAccess::ReadWrite);
+    RegisterTable table(folders, dbf::TableAccess::ReadWrite);
     if (!HasLiveRows(table)) return;
     if (!Seek(table, ono, onoFlag)) {
         Tell(sink, {"Rc", "in Config.SetFirmsMaxNo, not found " + Cp1251ToUtf8(ono),
