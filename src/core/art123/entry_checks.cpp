@@ -17,6 +17,11 @@ bool IsValid(const Art123Screen& screen, CodeLookups& lookups, std::string& code
 
 }  // namespace
 
+Art123Screen Art123ScreenOfRow(const std::vector<Cp1251>& t) {
+    return {t.at(0), t.at(1), t.at(2),  t.at(3),  t.at(4),  t.at(5),  t.at(6),
+            t.at(7), t.at(8), t.at(9), t.at(10), t.at(11), t.at(12), t.at(13)};
+}
+
 RecordValues CollectArt123Values(const Art123Screen& s) {
     return {"",    Prefix(s.f1, 2), Prefix(s.f2, 1), s.f3,            s.f4,
             s.f5,  s.f6,            s.f7,            s.f8,            s.f9,

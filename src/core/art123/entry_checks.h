@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/records/layouts.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 #include "core/validation/record_validator.h"
@@ -53,6 +55,19 @@ struct Art123Screen {
     Cp1251 f13;         // the F13 edit
     Cp1251 f6, f7, f8, f9, f10, f11, f12, f14;  // the row's fields
 };
+
+// The columns of a row of the table in the order of Art123Screen's members
+// (the header's F1, F2, F3, F4, F5, F13, then the row's own fields).
+inline constexpr std::array<const char*, 14> kArt123ScreenColumns = {
+    art123::RelationshipKind, art123::CorrectionCode, art123::ChangeBasis,
+    art123::PreviousEmployer, art123::NewEmployer,    art123::ChangeDate,
+    art123::PersonId,         art123::PersonIdKind,   art123::FirstName,
+    art123::MiddleName,       art123::FamilyName,     art123::ContractDate,
+    art123::BasisCode,        art123::SettlementCode};
+
+// A row read as the checks read the screen: `texts` are its columns in the
+// order of kArt123ScreenColumns.
+Art123Screen Art123ScreenOfRow(const std::vector<Cp1251>& texts);
 
 // The 15 values the validator takes: F1 cut to 2 characters, F2 to its
 // first character, the rest as shown (F3 whole: "10" and "11" are judged as

@@ -529,15 +529,9 @@ bool TDataEntry2Dlg::UncheckedRowInEdit() const {
 }
 
 Art123Screen TDataEntry2Dlg::StoredScreen() {
-    const char* columns[] = {col::RelationshipKind, col::CorrectionCode, col::ChangeBasis,
-                             col::PreviousEmployer, col::NewEmployer,    col::ChangeDate,
-                             col::PersonId,         col::PersonIdKind,   col::FirstName,
-                             col::MiddleName,       col::FamilyName,     col::ContractDate,
-                             col::BasisCode,        col::SettlementCode};
     std::vector<int> fields;
-    for (const char* column : columns) fields.push_back(data_.FieldIndex(column));
-    const std::vector<std::string> t = data_.RecordTexts(data_.RecNo(), fields);
-    return {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]};
+    for (const char* column : kArt123ScreenColumns) fields.push_back(data_.FieldIndex(column));
+    return Art123ScreenOfRow(data_.RecordTexts(data_.RecNo(), fields));
 }
 
 bool TDataEntry2Dlg::SettleUncheckedRow() {
