@@ -169,12 +169,17 @@ int main(int argc, char** argv) {
         "<codekid>6920</codekid><codeekatte>68134</codeekatte><codehours>1</codehours>"
         "<workinghours>8</workinghours><vacationdays>20</vacationdays><commcode>0</commcode>"
         "</rowenum></contract></rvmemploy>\n"));
-    prompter.file = xml;
+    // The file check of `file`, photographed as `name` once it has answered.
+    const auto checked = [&](const QString& file, const char* name) {
+        prompter.file = file;
+        window.ImportDlg->show();
+        window.ImportDlg->BitBtn1->click();
+        Save(window.ImportDlg, name);
+        window.ImportDlg->hide();
+    };
     window.ImportDlg->show();
     Save(window.ImportDlg, "file-check");
-    window.ImportDlg->BitBtn1->click();
-    Save(window.ImportDlg, "file-check-result");
-    window.ImportDlg->hide();
+    checked(xml, "file-check-result");
 
     // An Art. 123 file, deep in a folder, checked as an Art. 62 one.
     const QString deep = folder.path() + QString::fromUtf8(
@@ -186,22 +191,14 @@ int main(int argc, char** argv) {
                "<employtype>01</employtype><codecorrection>0</codecorrection>"
                "<correctiontype>1</correctiontype><egn>7501020018</egn><egntype>0</egntype>"
                "</rowenum></contract></rvm123employer>\n");
-    prompter.file = deep + QStringLiteral("/RVM123_121759222-00001.xml");
-    window.ImportDlg->show();
-    window.ImportDlg->BitBtn1->click();
-    Save(window.ImportDlg, "file-check-other-kind");
-    window.ImportDlg->hide();
+    checked(deep + QStringLiteral("/RVM123_121759222-00001.xml"), "file-check-other-kind");
 
     // A file that fails the schema: the longest verdict, on two lines.
     WriteBytes(deep + QStringLiteral("/RVM1234567890_00002.xml"),
                "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n<rvmemploy><eik>121759222</eik>"
                "<contract><rowenum><employtype>01</employtype><codecorection>0</codecorection>"
                "</rowenum></contract></rvmemploy>\n");
-    prompter.file = deep + QStringLiteral("/RVM1234567890_00002.xml");
-    window.ImportDlg->show();
-    window.ImportDlg->BitBtn1->click();
-    Save(window.ImportDlg, "file-check-schema-error");
-    window.ImportDlg->hide();
+    checked(deep + QStringLiteral("/RVM1234567890_00002.xml"), "file-check-schema-error");
 
     // The parameters dialog on a folder where nothing has been entered yet,
     // then filled for the active employer; the selection with three
