@@ -15,7 +15,9 @@
 #include "core/art123/export.h"
 #include "core/art62/art62_file.h"
 #include "core/art62/export.h"
+#include "core/base/folder_lock.h"
 #include "core/base/globals.h"
+#include "core/base/journal.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
@@ -142,10 +144,7 @@ void MakeExportTable(const AppFolders& f) {
 
 // The Art. 123 table of an export: rows of file 00007 with a pending row
 // among them, and two pending rows at the end.
-void MakeArt123ExportTable(const AppFolders& f) {
-    RunBootstrap(f, nullptr);
-    SaveParameters(f, ParameterMode::New, Employer("Фирма", "121759222", 1), true, false, nullptr);
-    SetFileCounter(f, 7);
+void AddArt123ExportRows(const AppFolders& f) {
     const std::string table = f.DataDir() + Art123TableName;
     const test::Row header = {{"F1", "01"}, {"F2", "0"}, {"F3", "1"}, {"F4", "831826256"},
                               {"F5", "121759222"}, {"F13", "01.02.2025"}};
@@ -165,6 +164,34 @@ void MakeArt123ExportTable(const AppFolders& f) {
     row("6601010011", "Изпратен", sent("00002"));
     row("8001010013", "Петър", {});
     row("9203151236", "Мария", {});
+}
+
+void MakeArt123ExportTable(const AppFolders& f) {
+    RunBootstrap(f, nullptr);
+    SaveParameters(f, ParameterMode::New, Employer("Фирма", "121759222", 1), true, false, nullptr);
+    SetFileCounter(f, 7);
+    AddArt123ExportRows(f);
+}
+
+// Both tables with pending rows, for two exports at once.
+void MakeBothExportTables(const AppFolders& f) {
+    MakeExportTable(f);
+    AddArt123ExportRows(f);
+}
+
+// Holds the folder as an operation does until stdin closes; with `journal`
+// it has committed a rename by then (of data/~rvmheld.tmp to
+// data/held.txt) that it has not carried out.
+void HoldFolder(const AppFolders& f, bool journal) {
+    FolderLock lock(f);
+    if (journal) {
+        WriteBytes(f.DataDir() + "~rvmheld.tmp", "held");
+        WriteJournal(f, {"tables", {}, {{f.DataDir() + "~rvmheld.tmp", f.DataDir() + "held.txt"}}});
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int c; (c = std::getchar()) != EOF;) {
+    }
 }
 
 std::vector<std::string> Names(const std::string& dir) {
@@ -237,6 +264,9 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
     else if (op == "export-state") PrintExportState(f, NotificationKind::Art62);
     else if (op == "export123-table") MakeArt123ExportTable(f);
     else if (op == "export123-state") PrintExportState(f, NotificationKind::Art123);
+    else if (op == "export-both-tables") MakeBothExportTables(f);
+    else if (op == "hold") HoldFolder(f, false);
+    else if (op == "hold-journal") HoldFolder(f, true);
     else if (op == "export" || op == "export123") {
         const Cp1251 id{Trim(ActiveEmployerId(f))};
         try {

@@ -1,5 +1,6 @@
 #include "support/peer.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,12 @@ int Peer::Finish() {
     close(out_);
     pid_ = -1;
     return code;
+}
+
+void Peer::Kill() {
+    if (pid_ < 0) return;
+    ::kill(pid_, SIGKILL);
+    Finish();
 }
 
 int RunProgram(const std::vector<std::string>& argv) {

@@ -18,6 +18,8 @@ public:
     std::string ReadLine();
     // Closes the child's stdin (the peers then let go) and waits for it.
     int Finish();
+    // Kills the child at once, as a crash or the task manager would.
+    void Kill();
 
 private:
     pid_t pid_ = -1;

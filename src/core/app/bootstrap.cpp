@@ -9,11 +9,13 @@
 #include "core/art123/export.h"
 #include "core/art62/export.h"
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
 #include "core/employers/employer_parameters.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/errors.h"
 #include "core/dbf/os_file.h"
 #include "core/employers/settings_file.h"
 #include "core/error.h"
@@ -121,6 +123,7 @@ void FinishInterruptedOperations(const AppFolders& folders,
 }  // namespace
 
 bool RepairSettingsFile(const AppFolders& folders) {
+    FolderLock lock(folders);
     const std::string path = dbf::ResolveFileName(folders.AppDir() + SettingsFileName);
     // A settings file that cannot be read (a pipe or a folder under its name
     // among them) is not repaired; reading it afterwards says what is wrong.
@@ -154,6 +157,7 @@ bool RepairSettingsFile(const AppFolders& folders) {
 }
 
 RegisterState PrepareEmployerRegister(const AppFolders& folders) {
+    FolderLock lock(folders);
     const std::string path = folders.DataDir() + EmployerTableName;
     // An empty file is a register whose creation was killed: it held no rows.
     RemoveIfEmpty(path);
@@ -170,8 +174,17 @@ RegisterState PrepareEmployerRegister(const AppFolders& folders) {
     return RegisterState::Upgraded;
 }
 
-void RunBootstrap(const AppFolders& folders, const MessageSink& sink,
+void RunBootstrap(const AppFolders& folders, const MessageSink& userSink,
                   std::vector<std::string>* log) {
+    // A folder without its data folder is no program folder (a wrong folder
+    // given to the tool, a data folder not copied along): it is refused
+    // before anything is made in it, the lock file included, with the error
+    // creating the register would give.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folders.DataDir(), ec))
+        throw dbf::CouldNotCreate(folders.DataDir() + EmployerTableName);
+    FolderLock lock(folders);
+    const MessageSink sink = lock.Later(userSink);
     auto note = [log](const std::string& line) {
         if (log) log->push_back(line);
     };

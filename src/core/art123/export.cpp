@@ -18,6 +18,7 @@
 #include "core/art123/entry_checks.h"
 #include "core/base/data_files.h"
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/base/table_layout.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/field_codec.h"
@@ -114,6 +115,7 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
 // An export left unfinished earlier in this run (its marking failed) is
 // finished before the table is read again.
 void FinishUnfinishedExport(const AppFolders& folders) {
+    FolderLock lock(folders);
     std::optional<Journal> journal = ReadJournal(folders);
     if (journal && journal->operation == Art123ExportOperation)
         FinishArt123Export(folders, *journal);
@@ -178,6 +180,7 @@ WrittenFile SaveRecreated(const AppFolders& folders, const std::string& fileNumb
 }  // namespace
 
 bool FinishArt123Export(const AppFolders& folders, const Journal& journal) {
+    FolderLock lock(folders);
     const ExportRecord r = FromJournal(folders, journal);
     return FinishExportJournal(folders, journal, TablePath(folders),
                                Art123FileName(r.activeId, r.fileNumber),
@@ -228,7 +231,11 @@ void CheckArt123ExportRows(const AppFolders& folders, const Art123Header& header
 WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
                          const Cp1251& activeEmployerId, const ExportProgress& progress,
                          CodeLookups* rowCheck) {
+    // The folder is held for the whole export: no other program takes a
+    // number, writes a journal or finishes this one's meanwhile.
+    std::optional<FolderLock> lock;
     try {
+        lock.emplace(folders);
         FinishUnfinishedExport(folders);
     } catch (const Error& e) {
         ThrowNothingDone(e.what());
@@ -294,6 +301,7 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
 }
 
 WrittenFile RecreateArt123(const AppFolders& folders, std::uint32_t recNo) {
+    FolderLock lock(folders);
     FinishUnfinishedExport(folders);
     std::string fileNumber;
     {
@@ -309,6 +317,7 @@ WrittenFile RecreateArt123(const AppFolders& folders, std::uint32_t recNo) {
 }
 
 WrittenFile RecreateArt123File(const AppFolders& folders, const std::string& fileNumber) {
+    FolderLock lock(folders);
     FinishUnfinishedExport(folders);
     dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
     const int intId = table.FieldNumber(control::IntId);

@@ -24,6 +24,7 @@
 #include "core/art62/entry_rules.h"
 #include "core/base/data_files.h"
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/base/table_layout.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/field_codec.h"
@@ -111,6 +112,7 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
 // An export left unfinished earlier in this run (its marking failed) is
 // finished before the table is read again.
 void FinishUnfinishedExport(const AppFolders& folders) {
+    FolderLock lock(folders);
     std::optional<Journal> journal = ReadJournal(folders);
     if (journal && journal->operation == Art62ExportOperation) FinishArt62Export(folders, *journal);
 }
@@ -279,6 +281,7 @@ WrittenFile WriteRun(const AppFolders& folders, const Cp1251& employerId, dbf::D
 }  // namespace
 
 bool FinishArt62Export(const AppFolders& folders, const Journal& journal) {
+    FolderLock lock(folders);
     const ExportRecord r = FromJournal(folders, journal);
     return FinishExportJournal(folders, journal, TablePath(folders),
                                Art62FileName(r.employerId, r.fileNumber),
@@ -310,7 +313,11 @@ void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                         const Cp1251& rememberedEmployerId, const ExportProgress& progress,
                         CodeLookups* rowCheck) {
+    // The folder is held for the whole export: no other program takes a
+    // number, writes a journal or finishes this one's meanwhile.
+    std::optional<FolderLock> lock;
     try {
+        lock.emplace(folders);
         FinishUnfinishedExport(folders);
     } catch (const Error& e) {
         ThrowNothingDone(e.what());
@@ -376,6 +383,7 @@ WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
 
 WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
                           std::uint32_t recNo) {
+    FolderLock lock(folders);
     FinishUnfinishedExport(folders);
     dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
     table.Go(recNo);
@@ -393,6 +401,7 @@ WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
 
 WrittenFile RecreateArt62File(const AppFolders& folders, const Cp1251& employerId,
                               const std::string& fileNumber) {
+    FolderLock lock(folders);
     FinishUnfinishedExport(folders);
     dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
     const RunRules rules(table, fileNumber);

@@ -15,6 +15,9 @@ inline constexpr const char* SettingsFileName = "qm.ini";
 inline constexpr const char* SettingsBackupName = "qm.bak";      // before a repair
 inline constexpr const char* RepairedSettingsName = "qm_new.ini";  // while repairing
 inline constexpr const char* JournalFileName = "rvm.journal";
+// Carries the lock of the program working on the folder (folder_lock.h);
+// always empty.
+inline constexpr const char* LockFileName = "rvm.lock";
 
 // ---- the data folder
 inline constexpr const char* EmployerTableName = "firms.dbf";

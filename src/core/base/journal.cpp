@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 #include "core/error.h"
@@ -63,6 +64,7 @@ bool PlainFileOf(const AppFolders& folders, const std::string& full) {
 }  // namespace
 
 void WriteJournal(const AppFolders& folders, const Journal& journal) {
+    RequireFolderLock(folders);
     // A journal still there belongs to an operation the last start could not
     // finish; writing over it would lose what that operation still has to do.
     if (FileExists(JournalPath(folders)))
@@ -88,6 +90,7 @@ void CommitJournal(const AppFolders& folders, const Journal& journal,
 }
 
 std::optional<Journal> ReadJournal(const AppFolders& folders) {
+    RequireFolderLock(folders);
     const std::string path = JournalPath(folders);
     std::string bytes;
     switch (dbf::ReadRegularFile(path, bytes)) {
@@ -141,6 +144,7 @@ void CarryOutRenames(const Journal& journal) {
 }
 
 void RemoveJournal(const AppFolders& folders) {
+    RequireFolderLock(folders);
     DeleteFile(JournalPath(folders));
     dbf::SyncFolderOf(JournalPath(folders));
 }

@@ -19,7 +19,9 @@ namespace rvm {
 // removed at the next start), a kill after it is finished by the next start,
 // which carries out the renames not yet done. Nothing is ever half done.
 //
-// The journal lies in the program folder (JournalFileName).
+// The journal lies in the program folder (JournalFileName). Only the holder
+// of the folder's lock (folder_lock.h) reads, writes or removes it, so a
+// journal is never taken for abandoned while its operation still runs.
 
 struct RenameStep {
     std::string from;      // full paths

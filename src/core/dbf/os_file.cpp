@@ -147,6 +147,16 @@ OsFile OsFile::Create(const std::string& path, bool overwrite) {
     return f;
 }
 
+OsFile OsFile::OpenOrCreate(const std::string& path) {
+    OsFile f;
+    f.path_ = path;
+    f.writable_ = true;
+    f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (f.fd_ < 0) throw AccessDenied(path);
+    f.RequireRegularFile();
+    return f;
+}
+
 std::size_t OsFile::ReadAt(std::int64_t offset, char* buffer, std::size_t size) const {
     std::size_t done = 0;
     int attempts = 0;

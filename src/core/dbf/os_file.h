@@ -69,6 +69,12 @@ public:
     // Creates a new file for writing without sharing; fails when it exists
     // unless `overwrite`.
     static OsFile Create(const std::string& path, bool overwrite);
+    // Opens `path` for reading and writing, creating it empty when it is
+    // missing, without a share lock: for a file that only carries locks. A
+    // symbolic link under the name is not followed (nothing is created
+    // elsewhere through it). Throws "Access denied to file %s" when it cannot
+    // be opened or is not a regular file.
+    static OsFile OpenOrCreate(const std::string& path);
 
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }

@@ -1,5 +1,6 @@
 #include "core/employers/active_employer.h"
 
+#include "core/base/folder_lock.h"
 #include "core/employers/settings_file.h"
 #include "core/text/trim.h"
 
@@ -53,6 +54,7 @@ int FileCounter(const AppFolders& folders) {
 }
 
 void SetFileCounter(const AppFolders& folders, int value) {
+    FolderLock lock(folders);
     SettingsFile ini(SettingsPath(folders));
     ini.Set(settings::InternalRefCount, std::to_string(value));
     ini.Save();
@@ -61,6 +63,7 @@ void SetFileCounter(const AppFolders& folders, int value) {
 // The counter is saved by replacing the whole settings file (see
 // SettingsFile::Save): a kill leaves the counter before or after.
 int NextFileCounter(const AppFolders& folders) {
+    FolderLock lock(folders);
     SettingsFile ini(SettingsPath(folders));
     const int next = ini.GetInt(settings::InternalRefCount) + 1;
     ini.Set(settings::InternalRefCount, std::to_string(next));

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
 #include "core/notifications/notification_tables.h"
@@ -269,6 +270,7 @@ void SetParameters(SettingsFile& ini, const EmployerParameters& v) {
 }  // namespace
 
 void SaveSettings(const AppFolders& folders, const EmployerParameters& v) {
+    FolderLock lock(folders);
     SettingsFile ini(SettingsPath(folders));
     SetParameters(ini, v);
     ini.Save();
@@ -289,7 +291,9 @@ EmployerParameters ParametersFromRow(const EmployerRow& row) {
 
 SaveOutcome SaveParameters(const AppFolders& folders, ParameterMode mode,
                            const EmployerParameters& values, bool identifierEditable,
-                           bool entryEnabled, const MessageSink& sink) {
+                           bool entryEnabled, const MessageSink& userSink) {
+    FolderLock lock(folders);
+    const MessageSink sink = lock.Later(userSink);
     // An earlier save of this run may have committed and then found the
     // register held by another copy of the program; its register work is
     // done first (it can be done again safely), so that saving again once the

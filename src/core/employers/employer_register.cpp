@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/folder_lock.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
@@ -236,7 +237,9 @@ bool CounterInStep(const AppFolders& folders, const Cp1251& ono, const Cp1251& o
     return m == r;
 }
 
-bool AgreeCounters(const AppFolders& folders, const MessageSink& sink) {
+bool AgreeCounters(const AppFolders& folders, const MessageSink& userSink) {
+    FolderLock lock(folders);
+    const MessageSink sink = lock.Later(userSink);
     Cp1251 ono, onoFlag;
     {
         SettingsFile ini(SettingsPath(folders));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/os_file.h"
 #include "core/error.h"
@@ -54,6 +55,7 @@ std::vector<RenameStep> ActivateSteps(const AppFolders& folders, const Cp1251& o
 }
 
 void ParkActiveTables(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag) {
+    FolderLock lock(folders);
     CommitJournal(folders, {"tables", {}, ParkSteps(folders, ono, onoFlag)});
 }
 

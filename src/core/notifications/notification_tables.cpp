@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/base/data_files.h"
 #include "core/dbf/os_file.h"
@@ -182,6 +183,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
 }  // namespace
 
 void PackActiveTable(const AppFolders& folders, NotificationKind kind) {
+    FolderLock lock(folders);
     dbf::DbfTable table(folders.DataDir() + ActiveTableName(kind), dbf::TableAccess::Exclusive);
     table.PackTable();
 }
@@ -205,13 +207,17 @@ void CreateEmployerTable(const AppFolders& folders, const std::string& tableName
 
 MigrationResult MigrateArt62Table(const AppFolders& folders, const std::string& oldName,
                               const std::string& newName, const std::string& partA,
-                              const std::string& partB, const MessageSink& sink) {
+                              const std::string& partB, const MessageSink& userSink) {
+    FolderLock lock(folders);
+    const MessageSink sink = lock.Later(userSink);
     return Migrate(folders, oldName, newName, partA, partB, NotificationKind::Art62, Art62Columns(), sink);
 }
 
 MigrationResult MigrateArt123Table(const AppFolders& folders, const std::string& oldName,
                                const std::string& newName, const std::string& partA,
-                               const std::string& partB, const MessageSink& sink) {
+                               const std::string& partB, const MessageSink& userSink) {
+    FolderLock lock(folders);
+    const MessageSink sink = lock.Later(userSink);
     return Migrate(folders, oldName, newName, partA, partB, NotificationKind::Art123, Art123Columns(), sink);
 }
 

@@ -11,6 +11,7 @@
 
 #include "support/program_folder.h"
 #include "core/app/bootstrap.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
@@ -119,7 +120,7 @@ TEST(Bootstrap, SettingsFileWithBinaryGarbageIsRefusedAndLeftAsItIs) {
         EXPECT_NE(std::string(e.what()).find("повреден"), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), garbage);
-    EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"data", "qm.ini"}));
+    EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"data", "qm.ini", "rvm.lock"}));
     EXPECT_TRUE(fs::is_empty(p.folders.DataDir()));
 }
 
@@ -420,17 +421,15 @@ TEST(InitTool, RefusesAFolderWithoutDataFolder) {
     EXPECT_EQ(out, "rvmtool: Could not create file " + p.Data("firms.dbf") + "\n");
     EXPECT_TRUE(fs::is_empty(p.dir.Path()));
 
-    // As at the program's start, the settings are repaired before that.
-    WriteFileBytes(p.App("qm.ini"), "[Owner]\r\nOwnerNo=1\r\n[Location]\r\nCity=X\r\n");
+    // Settings without their data folder are not repaired either: such a
+    // folder is refused before anything is written in it.
+    const std::string settings = "[Owner]\r\nOwnerNo=1\r\n[Location]\r\nCity=X\r\n";
+    WriteFileBytes(p.App("qm.ini"), settings);
     out = RunTool("init " + p.dir.Path().string(), rc);
     EXPECT_EQ(rc, 2);
-    EXPECT_NE(out.find("repaired qm.ini"), std::string::npos) << out;
-    EXPECT_NE(out.find("rvmtool: Could not create file " + p.Data("firms.dbf") + "\n"),
-              std::string::npos) << out;
-    EXPECT_EQ(ReadFileBytes(p.App("qm.ini")),
-              "[Owner]\r\nBossName=\r\nOwnerNo=1\r\n[Location]\r\nAddressK=X \r\n"
-              "Address8=\r\nCity=X\r\n");
-    EXPECT_TRUE(fs::exists(p.App("qm.bak")));
+    EXPECT_EQ(out, "rvmtool: Could not create file " + p.Data("firms.dbf") + "\n");
+    EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings);
+    EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"qm.ini"}));
 }
 
 TEST(Bootstrap, StartClearsWhatKilledRunsOfOlderVersionsLeft) {
@@ -444,7 +443,7 @@ TEST(Bootstrap, StartClearsWhatKilledRunsOfOlderVersionsLeft) {
     EXPECT_EQ(Names(p.folders.DataDir()),
               (std::vector<std::string>{"UTD123_2025.DBF", "UTD62_2025.DBF", "firms.dbf",
                                         "notes.tmp"}));
-    EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"data"}));
+    EXPECT_EQ(Names(p.dir.Path()), (std::vector<std::string>{"data", "rvm.lock"}));
     EXPECT_EQ(dbf::DbfTable(p.Data("UTD62_2025.DBF"), dbf::TableAccess::Read).Fields().size(),
               Art62FieldSpecs().size());
     EXPECT_EQ(dbf::DbfTable(p.Data("firms.dbf"), dbf::TableAccess::Read).Fields().size(), 20u);
@@ -465,6 +464,7 @@ TEST(Bootstrap, AnUnfinishedOperationIsFinishedOrReported) {
     EXPECT_TRUE(fs::exists(p.App("rvm.journal")));
     EXPECT_TRUE(p.HasData("~rvmnew.tmp")) << "what the journal still needs is kept";
     try {
+        FolderLock lock(p.folders);
         CommitJournal(p.folders, {"tables", {}, {}});
         FAIL() << "committed over an unfinished operation";
     } catch (const Error& e) {

@@ -13,6 +13,7 @@
 #include "core/app/bootstrap.h"
 #include "core/art123/export.h"
 #include "core/base/data_files.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
@@ -340,11 +341,14 @@ TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     // Back to the table before its marks, with the journal the export wrote
     // before marking.
     test::WriteFileBytes(f.Table(), table);
-    WriteJournal(f.p.folders, {Art123ExportOperation,
-                               {"00008", marked[0], "01", "0", "1", "831826256", "01.02.2025",
-                                "121759222", "1-2"},
-                               {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
-                                 true}}});
+    {
+        FolderLock lock(f.p.folders);
+        WriteJournal(f.p.folders, {Art123ExportOperation,
+                                   {"00008", marked[0], "01", "0", "1", "831826256", "01.02.2025",
+                                    "121759222", "1-2"},
+                                   {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
+                                     true}}});
+    }
     try {
         f.Export();
         ADD_FAILURE();
@@ -358,11 +362,14 @@ TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     // A journal naming a row of another file (the table was replaced
     // meanwhile) marks nothing and stays for the user.
     test::AddRow(f.Table(), Person("9203151236"));
-    WriteJournal(f.p.folders, {Art123ExportOperation,
-                               {"00009", marked[0], "01", "0", "1", "831826256", "01.02.2025",
-                                "121759222", "2-3"},
-                               {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
-                                 true}}});
+    {
+        FolderLock lock(f.p.folders);
+        WriteJournal(f.p.folders, {Art123ExportOperation,
+                                   {"00009", marked[0], "01", "0", "1", "831826256", "01.02.2025",
+                                    "121759222", "2-3"},
+                                   {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
+                                     true}}});
+    }
     const std::string before = test::ReadFileBytes(f.Table());
     try {
         RunBootstrap(f.p.folders, nullptr);

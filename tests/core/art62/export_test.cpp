@@ -18,6 +18,7 @@
 #include "core/art62/art62_file.h"
 #include "core/art62/export.h"
 #include "core/base/data_files.h"
+#include "core/base/folder_lock.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
@@ -418,6 +419,7 @@ TEST(Art62Export, DataFolderThatCannotBeWritten) {
     // The program folder and the table stay open to the unprivileged child.
     ::chmod(f.p.folders.AppDir().c_str(), 0777);
     ::chmod(f.p.App("qm.ini").c_str(), 0666);
+    ::chmod(f.p.App(LockFileName).c_str(), 0666);
     ::chmod(f.Table().c_str(), 0666);
     ::chmod(f.p.folders.DataDir().c_str(), 0555);
     const std::string outcome = ExportWithoutRights(f);
@@ -455,10 +457,13 @@ TEST(Art62Export, FinishesAnExportLeftInTheJournal) {
     }
     test::WriteFileBytes(f.Data("~rvm1.tmp"), doc.Bytes());
     SetFileCounter(f.p.folders, 8);
-    WriteJournal(f.p.folders,
-                 {Art62ExportOperation,
-                  {"00008", "01.02.2025 9:07:03", "121759222", "121759200", "1-2"},
-                  {{f.Data("~rvm1.tmp"), f.Data("RVM121759222_00008.xml"), true}}});
+    {
+        FolderLock lock(f.p.folders);
+        WriteJournal(f.p.folders,
+                     {Art62ExportOperation,
+                      {"00008", "01.02.2025 9:07:03", "121759222", "121759200", "1-2"},
+                      {{f.Data("~rvm1.tmp"), f.Data("RVM121759222_00008.xml"), true}}});
+    }
 
     EXPECT_EQ(PreviewArt62Export(f.p.folders).count, 0);
     EXPECT_FALSE(fs::exists(f.p.App(JournalFileName)));
@@ -474,9 +479,13 @@ TEST(Art62Export, FinishesAnExportLeftInTheJournal) {
     // table was replaced meanwhile) marks nothing and stays for the user.
     test::AddRow(f.Table(), kTermination);
     test::WriteFileBytes(f.Data("~rvm2.tmp"), doc.Bytes());
-    WriteJournal(f.p.folders, {Art62ExportOperation,
-                               {"00009", "01.02.2025 9:07:03", "121759222", "121759222", "2-3"},
-                               {{f.Data("~rvm2.tmp"), f.Data("RVM121759222_00009.xml"), true}}});
+    {
+        FolderLock lock(f.p.folders);
+        WriteJournal(f.p.folders,
+                     {Art62ExportOperation,
+                      {"00009", "01.02.2025 9:07:03", "121759222", "121759222", "2-3"},
+                      {{f.Data("~rvm2.tmp"), f.Data("RVM121759222_00009.xml"), true}}});
+    }
     const std::string table = test::ReadFileBytes(f.Table());
     try {
         RunBootstrap(f.p.folders, nullptr);

@@ -16,6 +16,7 @@
 
 #include "core/app/bootstrap.h"
 #include "core/art62/art62_file.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/notifications/export_outcome.h"
 #include "core/reports/report_project.h"
@@ -81,6 +82,7 @@ TEST(NamedFiles, APipeOrFolderInAFilesPlaceIsRefusedAtOnce) {
          "това не е обикновен файл"},
         {"the journal of an unfinished operation", "rvm.journal",
          [](const AppFolders& folders, const std::string&) {
+             FolderLock lock(folders);
              ReadJournal(folders);
              return std::string("read");
          },

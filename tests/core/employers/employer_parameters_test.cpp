@@ -6,6 +6,7 @@
 #include "support/program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/base/file_ops.h"
+#include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/error.h"
 #include "core/employers/active_employer.h"
@@ -450,6 +451,7 @@ TEST_F(Switching, SavingAgainAfterAnotherCopyLetsGoOfTheRegisterSucceeds) {
     EXPECT_EQ(FindEmployer(p.folders, kBulstat, "1")->phone, "02 123");
     EXPECT_EQ(FindEmployer(p.folders, kBulstat, "1")->fax, "02 456");
     EXPECT_EQ(ListEmployers(p.folders).size(), 1u);
+    FolderLock lock(p.folders);
     EXPECT_FALSE(ReadJournal(p.folders));
 }
 
