@@ -13,6 +13,18 @@ namespace rvm::dbf {
 inline Error AccessDenied(const std::string& path) {
     return Error(Format("Access denied to file %s", path));
 }
+// Where a file belongs there is a folder, a pipe or a device.
+inline Error NotAFile(const std::string& path) {
+    return Error(Format("Файлът %s не може да бъде отворен: на мястото му има папка, канал или "
+                        "устройство, а не файл.",
+                        path));
+}
+// The file lies on a file system mounted for reading only.
+inline Error ReadOnlyFileSystem(const std::string& path) {
+    return Error(Format("Файлът %s не може да бъде отворен за запис: файловата система, на която "
+                        "се намира, е само за четене.",
+                        path));
+}
 inline Error FileNotFound(const std::string& path) {
     return Error(Format("File %s could not be found", path));
 }

@@ -32,6 +32,13 @@ bool SetLock(int fd, short type, std::int64_t offset, std::int64_t length = 1) {
     return true;
 }
 
+// Why opening `path` failed with `error`, as the user is told.
+Error OpenFailed(const std::string& path, int error) {
+    if (error == EISDIR || error == ENXIO) return NotAFile(path);
+    if (error == EROFS) return ReadOnlyFileSystem(path);
+    return AccessDenied(path);
+}
+
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
@@ -91,7 +98,7 @@ OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
         f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | O_RDONLY);
     if (f.fd_ < 0) {
         if (errno == ENOENT) throw FileNotFound(path);
-        throw AccessDenied(path);
+        throw OpenFailed(path, errno);
     }
     f.RequireRegularFile();
     if (!f.TakeShareLock(share)) {
@@ -107,7 +114,7 @@ void OsFile::RequireRegularFile() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
-        throw AccessDenied(path_);
+        throw NotAFile(path_);
     }
     // Reads and writes of a regular file never block anyway; clear the flag
     // so that nothing depends on it.
@@ -137,7 +144,7 @@ OsFile OsFile::Create(const std::string& path, bool overwrite) {
     // Truncate only once the file is ours: another opener may still hold it.
     int flags = O_CLOEXEC | O_RDWR | O_CREAT | (overwrite ? 0 : O_EXCL);
     f.fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-    if (f.fd_ < 0) throw AccessDenied(path);
+    if (f.fd_ < 0) throw OpenFailed(path, errno);
     f.RequireRegularFile();
     if (!SetLock(f.fd_, F_WRLCK, kShareByte)) {
         f.Close();
@@ -152,7 +159,7 @@ OsFile OsFile::OpenOrCreate(const std::string& path) {
     f.path_ = path;
     f.writable_ = true;
     f.fd_ = ::open(path.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (f.fd_ < 0) throw AccessDenied(path);
+    if (f.fd_ < 0) throw OpenFailed(path, errno);
     f.RequireRegularFile();
     return f;
 }

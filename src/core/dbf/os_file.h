@@ -62,9 +62,10 @@ public:
     OsFile& operator=(const OsFile&) = delete;
 
     // Opens an existing file. Throws "File %s could not be found" when it
-    // does not exist and "Access denied to file %s" when it cannot be opened,
-    // is not a regular file (a directory, a FIFO) or is held by another
-    // opener in a conflicting way.
+    // does not exist, NotAFile when a directory, FIFO or device is under the
+    // name, ReadOnlyFileSystem when it is to be written on a file system
+    // mounted read-only, and "Access denied to file %s" when it cannot be
+    // opened otherwise or is held by another opener in a conflicting way.
     static OsFile Open(const std::string& path, bool writable, Share share);
     // Creates a new file for writing without sharing; fails when it exists
     // unless `overwrite`.
@@ -72,8 +73,7 @@ public:
     // Opens `path` for reading and writing, creating it empty when it is
     // missing, without a share lock: for a file that only carries locks. A
     // symbolic link under the name is not followed (nothing is created
-    // elsewhere through it). Throws "Access denied to file %s" when it cannot
-    // be opened or is not a regular file.
+    // elsewhere through it). Throws as Open does.
     static OsFile OpenOrCreate(const std::string& path);
 
     bool IsOpen() const { return fd_ >= 0; }

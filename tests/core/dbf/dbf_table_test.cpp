@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/errors.h"
 #include "core/dbf/format.h"
 #include "core/error.h"
 #include "core/records/layouts.h"
@@ -412,13 +414,42 @@ TEST_F(DbfTableTest, NonRegularFilesAreRefusedWithoutBlocking) {
         for (TableAccess access : {TableAccess::Read, TableAccess::ReadWrite,
                                    TableAccess::Exclusive, TableAccess::ExclusiveRead}) {
             SCOPED_TRACE(path + " " + std::to_string(int(access)));
-            EXPECT_EQ(ErrorOf([&] { DbfTable(path, access); }), "Access denied to file " + path);
+            EXPECT_EQ(ErrorOf([&] { DbfTable(path, access); }), NotAFile(path).what());
         }
         DbfDataSet ds;
         ds.SetDatabaseName(dir_.Path().string());
         ds.SetTableName(std::filesystem::path(path).filename().string());
-        EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Access denied to file " + path);
+        EXPECT_EQ(ErrorOf([&] { ds.Open(); }), NotAFile(path).what());
         EXPECT_FALSE(ds.Active());
+    }
+    EXPECT_NE(std::string(NotAFile(fifo).what()).find("папка, канал или устройство"),
+              std::string::npos);
+}
+
+// A table on a medium mounted for reading only (a write-protected stick, a
+// share without write rights mounted so) is read as usual; writing it is
+// refused with the reason, not as a denied access.
+TEST_F(DbfTableTest, AReadOnlyFileSystemIsNamedAsTheReason) {
+    const std::string mounted = dir_.File("ro");
+    std::filesystem::create_directory(mounted);
+    if (std::system(("mount -t tmpfs -o size=1m tmpfs " + mounted + " >/dev/null 2>&1").c_str()) !=
+        0)
+        GTEST_SKIP() << "no file system can be mounted here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { std::system(("umount " + at + " >/dev/null 2>&1").c_str()); }
+    } unmount{mounted};
+    const std::string path = mounted + "/t.dbf";
+    test::CreateTable(path, {"NAME;C;10;0"});
+    test::AddRow(path, {{"NAME", "one"}});
+    ASSERT_EQ(std::system(("mount -o remount,ro " + mounted).c_str()), 0);
+
+    EXPECT_EQ(DbfTable(path, TableAccess::Read).GetFieldString("NAME"), "one");
+    EXPECT_EQ(DbfTable(path, TableAccess::ExclusiveRead).RecordCount(), 1u);
+    for (TableAccess access : {TableAccess::ReadWrite, TableAccess::Exclusive}) {
+        const std::string said = ErrorOf([&] { DbfTable(path, access); });
+        EXPECT_EQ(said, ReadOnlyFileSystem(path).what());
+        EXPECT_NE(said.find("само за четене"), std::string::npos);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/errors.h"
 #include "core/dbf/format.h"
 #include "core/text/cp1251.h"
 #include "support/tables.h"
@@ -81,9 +82,9 @@ TEST(DbfTool, InfoOnDamagedAndNonRegularFiles) {
     const std::string fifo = dir.File("fifo.dbf");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(RunTool("dbf info " + fifo, out), 2);
-    EXPECT_EQ(out, "rvmtool: Access denied to file " + fifo + "\n");
+    EXPECT_EQ(out, "rvmtool: " + std::string(dbf::NotAFile(fifo).what()) + "\n");
     EXPECT_EQ(RunTool("dbf info " + dir.Path().string(), out), 2);
-    EXPECT_EQ(out, "rvmtool: Access denied to file " + dir.Path().string() + "\n");
+    EXPECT_EQ(out, "rvmtool: " + std::string(dbf::NotAFile(dir.Path().string()).what()) + "\n");
 }
 
 }  // namespace
