@@ -1234,9 +1234,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(database);
         }
-        const QString failure = QStringLiteral("Cannot read the classifier database ") +
-                                f.folder.Data(QStringLiteral("NKPD2006.db")) + QStringLiteral(": ") +
-                                reason;
+        const QString failure = QStringLiteral("Базата данни с класификатори ") +
+                                f.folder.Data(QStringLiteral("NKPD2006.db")) +
+                                QStringLiteral(" не може да бъде прочетена: ") + reason +
+                                QStringLiteral(".");
         ScriptedPrompter prompter;
         prompter.answers = {Answer::Ok, Answer::Ok};
         Entry entry;
@@ -1260,8 +1261,11 @@ private slots:
     void unreadableClassifierDatabase_data() {
         QTest::addColumn<QByteArray>("database");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << QByteArray() << "the file does not exist";
-        QTest::newRow("damaged") << QByteArray(4096, 'x') << "file is not a database";
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("файлът липсва");
+        QTest::newRow("damaged") << QByteArray(4096, 'x')
+                                 << QStringLiteral(
+                                        "файлът е повреден или не е база данни (file is not a "
+                                        "database)");
     }
 
     // A second pending notice with the same key is refused until the first

@@ -450,9 +450,10 @@ private slots:
         QCOMPARE(caller.code->text(), QStringLiteral("56784"));
         QCOMPARE(prompter.Messages().size(), std::size_t(1));
         QCOMPARE(prompter.Messages()[0].icon, MessageIcon::Error);
-        QCOMPARE(prompter.Messages()[0].text, QStringLiteral("Cannot read the classifier database ") +
+        QCOMPARE(prompter.Messages()[0].text, QStringLiteral("Базата данни с класификатори ") +
                                                   folder.Data(QStringLiteral("NKPD2006.db")) +
-                                                  QStringLiteral(": ") + reason);
+                                                  QStringLiteral(" не може да бъде прочетена: ") +
+                                                  reason + QStringLiteral("."));
 
         // Once the database is sound the same list opens.
         QFile::remove(folder.Data(QStringLiteral("NKPD2006.db")));
@@ -465,8 +466,11 @@ private slots:
     void anUnreadableDatabaseIsReportedAndNothingChosen_data() {
         QTest::addColumn<QByteArray>("database");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << QByteArray() << "the file does not exist";
-        QTest::newRow("damaged") << QByteArray(4096, 'x') << "file is not a database";
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("файлът липсва");
+        QTest::newRow("damaged") << QByteArray(4096, 'x')
+                                 << QStringLiteral(
+                                        "файлът е повреден или не е база данни (file is not a "
+                                        "database)");
     }
 };
 

@@ -38,8 +38,29 @@ private:
 
 }  // namespace
 
-Error ClassifierDbError(const std::string& path, const std::string& detail) {
-    return Error("Cannot read the classifier database " + path + ": " + detail);
+Error ClassifierDbError(const std::string& path, const std::string& reason) {
+    return Error(Format("Базата данни с класификатори %s не може да бъде прочетена: %s.", path,
+                        reason));
+}
+
+std::string SqliteReason(int code, const std::string& message) {
+    std::string reason;
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT: reason = "файлът е повреден или не е база данни"; break;
+        case SQLITE_CANTOPEN: reason = "файлът не може да бъде отворен"; break;
+        case SQLITE_PERM:
+        case SQLITE_AUTH: reason = "няма права за четене на файла"; break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: reason = "файлът е зает от друга програма; опитайте отново"; break;
+        case SQLITE_IOERR: reason = "грешка при четене от диска"; break;
+        case SQLITE_NOMEM: reason = "няма достатъчно памет"; break;
+        // The statements are fixed: what fails in them is the file's
+        // contents.
+        case SQLITE_ERROR: reason = "в нея липсва таблица или колона, която програмата чете"; break;
+        default: reason = "грешка " + std::to_string(code) + " при четене"; break;
+    }
+    return reason + " (" + message + ")";
 }
 
 ClassifierDb::ClassifierDb(std::string path) : path_(std::move(path)) {}
@@ -59,31 +80,31 @@ void ClassifierDb::Close() {
     db_ = nullptr;
 }
 
-void ClassifierDb::Fail(const std::string& detail) {
+void ClassifierDb::Fail(const std::string& reason) {
     Close();
-    throw ClassifierDbError(path_, detail);
+    throw ClassifierDbError(path_, reason);
 }
 
 void ClassifierDb::Open() {
     if (db_) return;
     // SQLite would wait on a pipe put under the database's name.
-    if (dbf::ThereButNotAFile(path_)) Fail("it is not a regular file");
+    if (dbf::ThereButNotAFile(path_)) Fail(kClassifierDbNotAFile);
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) Fail(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) Fail(SqliteReason(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
 }
 
 std::vector<std::string> ClassifierDb::RunQuery(Query query, std::string_view code, int columns) {
     // A connection keeps reading a file that has been deleted under it; a
     // removed database must fail the lookup as it would have on a fresh open.
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) Fail("the file does not exist");
+    if (!std::filesystem::exists(path_, ec)) Fail(kClassifierDbMissing);
 
     Open();
     sqlite3_stmt*& statement = statements_[query];
     if (!statement &&
         sqlite3_prepare_v2(db_, kQueryText[query], -1, &statement, nullptr) != SQLITE_OK) {
         statement = nullptr;
-        Fail(sqlite3_errmsg(db_));
+        Fail(SqliteReason(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)));
     }
 
     std::vector<std::string> row(columns);
@@ -103,7 +124,7 @@ std::vector<std::string> ClassifierDb::RunQuery(Query query, std::string_view co
                         text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
             }
         } else if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
+            error = SqliteReason(rc, sqlite3_errmsg(db_));
         }
     }
     // Only now that the statement is reset may a failure drop the connection.

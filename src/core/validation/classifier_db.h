@@ -14,8 +14,18 @@ namespace rvm {
 
 class Error;
 
-// The error of a classifier database that cannot be read: `detail` says why.
-Error ClassifierDbError(const std::string& path, const std::string& detail);
+// The error of a classifier database that cannot be read: `reason` says
+// why, in the user's words.
+Error ClassifierDbError(const std::string& path, const std::string& reason);
+
+// The reasons the program itself finds before SQLite is asked.
+inline constexpr const char* kClassifierDbMissing = "файлът липсва";
+inline constexpr const char* kClassifierDbNotAFile =
+    "на мястото ѝ има папка, канал или устройство, а не файл";
+
+// What SQLite's result `code` means for a database that is only read, with
+// SQLite's own `message` after it for whoever helps the user.
+std::string SqliteReason(int code, const std::string& message);
 
 // The classifier database "data/NKPD2006.db": occupations, economic
 // activities, settlements and the contract and termination bases, as SQLite
@@ -52,7 +62,7 @@ private:
     std::vector<std::string> RunQuery(Query query, std::string_view code, int columns);
     void Open();
     void Close();
-    [[noreturn]] void Fail(const std::string& detail);
+    [[noreturn]] void Fail(const std::string& reason);
 
     std::string path_;
     sqlite3* db_ = nullptr;

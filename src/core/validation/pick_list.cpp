@@ -71,9 +71,9 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     // SQLite would make an empty database where the file is missing, even
     // read-only it reports only "unable to open"; say plainly what is wrong.
     std::error_code ec;
-    if (!std::filesystem::exists(dbPath, ec)) throw ClassifierDbError(dbPath, "the file does not exist");
+    if (!std::filesystem::exists(dbPath, ec)) throw ClassifierDbError(dbPath, kClassifierDbMissing);
     // SQLite would wait on a pipe put under the database's name.
-    if (dbf::ThereButNotAFile(dbPath)) throw ClassifierDbError(dbPath, "it is not a regular file");
+    if (dbf::ThereButNotAFile(dbPath)) throw ClassifierDbError(dbPath, kClassifierDbNotAFile);
 
     sqlite3* raw = nullptr;
     // The connection lives only for this read, on this thread: SQLite need
@@ -81,7 +81,8 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     const int rc =
         sqlite3_open_v2(dbPath.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, DbCloser> db(raw);
-    if (rc != SQLITE_OK) throw ClassifierDbError(dbPath, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK)
+        throw ClassifierDbError(dbPath, SqliteReason(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
 
     const PickListSource& source = SourceOf(kind);
     // Only the constant names of the source go into the text; nothing a user
@@ -92,8 +93,9 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     sql += std::string(" from ") + source.table + " order by " + source.orderBy;
 
     sqlite3_stmt* rawStatement = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &rawStatement, nullptr) != SQLITE_OK)
-        throw ClassifierDbError(dbPath, sqlite3_errmsg(db.get()));
+    if (const int prepared = sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &rawStatement, nullptr);
+        prepared != SQLITE_OK)
+        throw ClassifierDbError(dbPath, SqliteReason(prepared, sqlite3_errmsg(db.get())));
     std::unique_ptr<sqlite3_stmt, StatementCloser> statement(rawStatement);
 
     PickListRows rows;
@@ -112,7 +114,8 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
         }
         ++rows.rowCount_;
     }
-    if (step != SQLITE_DONE) throw ClassifierDbError(dbPath, sqlite3_errmsg(db.get()));
+    if (step != SQLITE_DONE)
+        throw ClassifierDbError(dbPath, SqliteReason(step, sqlite3_errmsg(db.get())));
     return rows;
 }
 

@@ -98,13 +98,13 @@ TEST(NamedFiles, APipeOrFolderInAFilesPlaceIsRefusedAtOnce) {
              ClassifierDb classifiers(path);
              return classifiers.LookupNkpd("24116004");
          },
-         "not a regular file"},
+         "папка, канал или устройство"},
         {"the classifiers for a pick list", "data/NKPD2006.db",
          [](const AppFolders&, const std::string& path) {
              PickListRows::Read(path, PickListKind::Occupations);
              return std::string("read");
          },
-         "not a regular file"},
+         "папка, канал или устройство"},
         {"a file to check", "data/RVM1_00001.xml",
          [](const AppFolders&, const std::string& path) {
              ReadNotificationFile(Art62Format(), path);

@@ -13,6 +13,7 @@
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_build.h"
 #include "core/validation/classifier_db.h"
+#include "core/validation/pick_list.h"
 #include "core/validation/record_validator.h"
 #include "support/tempdir.h"
 
@@ -172,6 +173,56 @@ TEST(ClassifierDb, MissingOrUnreadableFileFailsEveryLookup) {
     ExpectErrorNaming([&] { db.LookupNkpd("24116004"); }, path);
     fs::rename(path + ".away", path);
     EXPECT_EQ(db.LookupNkpd("24116004"), W("Счетоводител"));
+}
+
+// What is wrong with the database is told in the user's words, SQLite's
+// own after it; the lookups and the pick lists say the same.
+TEST(ClassifierDb, EveryFailureSaysWhatIsWrong) {
+    test::TempDir dir;
+    const std::string sound = dir.File("sound.db");
+    BuildClassifierDb(sound, kFixtures);
+    const std::string bytes = test::ReadFileBytes(sound);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+
+    const std::string missing = dir.File("missing.db");
+    const std::string folder = dir.File("folder.db");
+    fs::create_directory(folder);
+    const std::string garbage = dir.File("garbage.db");
+    test::WriteFileBytes(garbage, std::string(4096, 'x'));
+    // The first page (the list of tables) is sound, the tables' pages are not.
+    const std::string malformed = dir.File("malformed.db");
+    test::WriteFileBytes(malformed, bytes.substr(0, 4096) + std::string(bytes.size() - 4096, '\x5a'));
+    const std::string foreign = dir.File("foreign.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "create table other(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const struct {
+        std::string path;
+        std::string reason;  // the beginning of the reason
+    } cases[] = {
+        {missing, "файлът липсва."},
+        {folder, "на мястото ѝ има папка, канал или устройство, а не файл."},
+        {garbage, "файлът е повреден или не е база данни (file is not a database)."},
+        {malformed, "файлът е повреден или не е база данни (database disk image is malformed)."},
+        {foreign, "в нея липсва таблица или колона, която програмата чете (no such table: "},
+    };
+    for (const auto& c : cases) {
+        const std::string start =
+            "Базата данни с класификатори " + c.path + " не може да бъде прочетена: " + c.reason;
+        for (const auto& read : std::vector<std::function<void()>>{
+                 [&] { ClassifierDb(c.path).LookupNkpd("24116004"); },
+                 [&] { PickListRows::Read(c.path, PickListKind::Occupations); }}) {
+            try {
+                read();
+                ADD_FAILURE() << c.path << ": no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(start, 0), 0u) << e.what();
+            }
+        }
+    }
 }
 
 TEST(ClassifierBuild, RefusesBadListsAndKeepsTheEarlierDatabase) {

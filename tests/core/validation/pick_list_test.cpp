@@ -215,14 +215,16 @@ TEST(PickListFile, AMissingOrDamagedDatabaseIsAnErrorNamingIt) {
     test::WriteFileBytes(damaged, std::string(4096, 'x'));
     const std::string empty = dir.File("empty.db");
     BuildClassifierDb(empty, kFixtures);
-    for (const auto& [path, detail] : {std::pair{missing, "the file does not exist"},
-                                       std::pair{damaged, "file is not a database"}}) {
+    for (const auto& [path, detail] :
+         {std::pair{missing, "файлът липсва"},
+          std::pair{damaged, "файлът е повреден или не е база данни (file is not a database)"}}) {
         try {
             PickListRows::Read(path, PickListKind::Settlements);
             ADD_FAILURE() << path;
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Cannot read the classifier database " + path + ": " + detail);
+                      "Базата данни с класификатори " + path + " не може да бъде прочетена: " +
+                          detail + ".");
         }
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "reading made an empty database";
