@@ -7,6 +7,7 @@
 #include "core/base/globals.h"
 #include "core/base/program_place.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
 #include "tool/commands.h"
@@ -50,7 +51,7 @@ int CheckCommand(const Args& args) {
         if ((a == "--kind" || a == "--app-dir") && i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--app-dir") {
-                appDir = v;
+                appDir = PathOf(v);
             } else if (v == "62") {
                 kind = NotificationKind::Art62;
             } else if (v == "123") {

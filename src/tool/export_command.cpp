@@ -8,6 +8,7 @@
 #include "core/art62/export.h"
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
+#include "core/file_path.h"
 #include "core/notifications/export_check.h"
 #include "core/text/cp1251.h"
 #include "core/text/trim.h"
@@ -48,7 +49,7 @@ std::optional<ExportOptions> Parse(const Args& args) {
     if (args.size() < 2 || (args[0] != "62" && args[0] != "123")) return std::nullopt;
     ExportOptions o;
     o.art123 = args[0] == "123";
-    o.appDir = args[1];
+    o.appDir = PathOf(args[1]);
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -136,7 +137,7 @@ int ExportCommand(const Args& args) {
             return 2;
         }
         std::printf("%s\n",
-                    (std::filesystem::path(*o->to) / file.fileName).lexically_normal().c_str());
+                    TextOf((PathOf(*o->to) / PathOf(file.fileName)).lexically_normal()).c_str());
     }
     if (o->letter) {
         std::fflush(stdout);

@@ -24,7 +24,7 @@ int InitCommand(const Args& args) {
     }
     // Without a data folder this fails as the program's start does: the
     // settings are repaired, and the first table cannot be made.
-    const AppFolders folders{std::filesystem::path(args[0])};
+    const AppFolders folders(args[0]);
     // An installed tool fills the folder from the installed templates first,
     // as the installed program does with the per-user folder on its first
     // start; a portable one leaves the folder as it is.

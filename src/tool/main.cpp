@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dbf/system.h"
 #include "core/error.h"
 #include "tool/commands.h"
 
@@ -32,9 +33,10 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    std::string name = argv[1];
-    rvm::tool::Args args(argv + 2, argv + argc);
+    const std::vector<std::string> all = rvm::dbf::ProgramArguments(argc, argv);
+    if (all.size() < 2) return Usage();
+    const std::string& name = all[1];
+    rvm::tool::Args args(all.begin() + 2, all.end());
     for (const auto& c : kCommands) {
         if (name != c.name) continue;
         try {

@@ -13,6 +13,7 @@
 #include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
 #include "core/employers/employer_parameters.h"
+#include "core/file_path.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/errors.h"
@@ -84,7 +85,7 @@ void UpgradeRegister(const AppFolders& folders, const std::string& registerPath)
 void RemoveIfEmpty(const std::string& path) {
     std::error_code ec;
     const std::string actual = dbf::ResolveFileName(path);
-    if (FileExists(actual) && std::filesystem::file_size(actual, ec) == 0 && !ec)
+    if (FileExists(actual) && std::filesystem::file_size(PathOf(actual), ec) == 0 && !ec)
         DeleteFile(actual);
 }
 
@@ -181,7 +182,7 @@ void RunBootstrap(const AppFolders& folders, const MessageSink& userSink,
     // before anything is made in it, the lock file included, with the error
     // creating the register would give.
     std::error_code ec;
-    if (!std::filesystem::is_directory(folders.DataDir(), ec))
+    if (!std::filesystem::is_directory(PathOf(folders.DataDir()), ec))
         throw dbf::CouldNotCreate(folders.DataDir() + EmployerTableName);
     FolderLock lock(folders);
     const MessageSink sink = lock.Later(userSink);

@@ -1,19 +1,17 @@
 #include "core/base/file_ops.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 #include "core/dbf/os_file.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(dbf::ResolveFileName(path), ec);
+    return std::filesystem::exists(PathOf(dbf::ResolveFileName(path)), ec);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
@@ -22,16 +20,11 @@ bool RenameFile(const std::string& from, const std::string& to) {
     const std::string target = dbf::ResolveFileName(to);
     // A rename that only changes the letter case of the same file is allowed.
     if (FileExists(target) && target != source) return false;
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without RENAME_NOREPLACE: the check above has to do.
-    return std::rename(source.c_str(), to.c_str()) == 0;
+    return dbf::RenameNoReplace(source, to) == dbf::Renamed::Done;
 }
 
 bool DeleteFile(const std::string& path) {
-    const std::string resolved = dbf::ResolveFileName(path);
-    return ::unlink(resolved.c_str()) == 0;
+    return dbf::RemoveFile(dbf::ResolveFileName(path));
 }
 
 std::string FreeFileName(const std::string& stem, const std::string& extension) {

@@ -12,6 +12,7 @@
 
 #include "core/base/data_files.h"
 #include "core/dbf/os_file.h"
+#include "core/file_path.h"
 
 namespace rvm {
 namespace {
@@ -41,9 +42,9 @@ std::map<std::string, Holding>& Holdings() {
 // One key for one folder, however its path was written.
 std::string KeyOf(const AppFolders& folders) {
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(folders.AppDir(), ec);
-    if (ec) p = folders.AppDir();
-    return (p / LockFileName).string();
+    std::filesystem::path p = std::filesystem::weakly_canonical(PathOf(folders.AppDir()), ec);
+    if (ec) p = PathOf(folders.AppDir());
+    return TextOf(p / LockFileName);
 }
 
 dbf::OsFile OpenLockFile(const std::string& path, const AppFolders& folders) {

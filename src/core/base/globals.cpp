@@ -1,11 +1,13 @@
 #include "core/base/globals.h"
 
+#include "core/file_path.h"
+
 namespace rvm {
 namespace {
 
 std::string WithSeparator(std::string path) {
-    if (path.empty() || path.back() != std::filesystem::path::preferred_separator)
-        path += std::filesystem::path::preferred_separator;
+    constexpr char separator = char(std::filesystem::path::preferred_separator);
+    if (path.empty() || (path.back() != separator && path.back() != '/')) path += separator;
     return path;
 }
 
@@ -18,8 +20,10 @@ AppFolders& MutableProgramFolders() {
 
 bool FileCheckMode = false;
 
-AppFolders::AppFolders(const std::filesystem::path& appDir)
-    : appDir_(WithSeparator(appDir.string())), dataDir_(WithSeparator(appDir_ + "data")) {}
+AppFolders::AppFolders(const std::filesystem::path& appDir) : AppFolders(TextOf(appDir)) {}
+
+AppFolders::AppFolders(const std::string& appDir)
+    : appDir_(WithSeparator(appDir)), dataDir_(WithSeparator(appDir_ + "data")) {}
 
 std::string AppFolders::DataDirNoSlash() const {
     return dataDir_.empty() ? dataDir_ : dataDir_.substr(0, dataDir_.size() - 1);

@@ -20,6 +20,7 @@ class AppFolders {
 public:
     AppFolders() = default;
     explicit AppFolders(const std::filesystem::path& appDir);
+    explicit AppFolders(const std::string& appDirUtf8);
 
     const std::string& AppDir() const { return appDir_; }
     const std::string& DataDir() const { return dataDir_; }

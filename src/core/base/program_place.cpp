@@ -1,13 +1,11 @@
 #include "core/base/program_place.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
+#include "core/dbf/system.h"
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm {
 namespace fs = std::filesystem;
@@ -17,21 +15,22 @@ namespace {
 void MakeFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder))
-        throw Error(Format("Не мога да създам папката %s", folder.string()));
+    if (ec || !fs::is_directory(folder, ec))
+        throw Error(Format("Не мога да създам папката %s", TextOf(folder)));
 }
 
 void CopyOne(const fs::path& from, const fs::path& to) {
     const fs::path partial =
-        to.parent_path() / Format(".%s.%d.copying", to.filename().string(), ::getpid());
+        to.parent_path() / PathOf(Format(".%s.%d.copying", TextOf(to.filename()), dbf::ProcessId()));
     std::error_code ec;
     fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
-    // A link and not a rename: a file that appeared meanwhile (another copy
-    // of the program starting at the same moment) is not replaced.
-    if (!ec && ::link(partial.c_str(), to.c_str()) != 0 && errno != EEXIST)
-        ec = std::error_code(errno, std::generic_category());
-    fs::remove(partial);
-    if (ec) throw Error(Format("Не мога да копирам файла %s в %s", from.string(), to.string()));
+    // Never over a file that appeared meanwhile (another copy of the program
+    // starting at the same moment).
+    const bool copied =
+        !ec && dbf::RenameNoReplace(TextOf(partial), TextOf(to)) != dbf::Renamed::Failed;
+    fs::remove(partial, ec);
+    if (!copied)
+        throw Error(Format("Не мога да копирам файла %s в %s", TextOf(from), TextOf(to)));
 }
 
 }  // namespace
@@ -43,12 +42,10 @@ fs::path InstalledTemplates(const fs::path& programDir) {
 }
 
 fs::path PerUserFolder(const char* xdgDataHome, const char* home) {
-    if (xdgDataHome && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / "rvm";
-    if (home && fs::path(home).is_absolute()) return fs::path(home) / ".local/share/rvm";
+    if (xdgDataHome && PathOf(xdgDataHome).is_absolute()) return PathOf(xdgDataHome) / "rvm";
+    if (home && PathOf(home).is_absolute()) return PathOf(home) / ".local/share/rvm";
     throw Error("Не е зададена домашна папка (HOME)");
 }
-
-fs::path PerUserFolder() { return PerUserFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
 std::vector<std::string> CopyMissingTemplates(const fs::path& templates, const fs::path& folder) {
     std::vector<std::string> copied;
@@ -66,10 +63,10 @@ std::vector<std::string> CopyMissingTemplates(const fs::path& templates, const f
         } else if (relative != InstalledMarkerName &&
                    !fs::exists(fs::symlink_status(target, looked))) {
             CopyOne(it->path(), target);
-            copied.push_back(relative.string());
+            copied.push_back(TextOf(relative));
         }
     }
-    if (ec) throw Error(Format("Не мога да прочета папката %s", templates.string()));
+    if (ec) throw Error(Format("Не мога да прочета папката %s", TextOf(templates)));
     std::sort(copied.begin(), copied.end());
     return copied;
 }
@@ -82,6 +79,6 @@ AppFolders FoldersForProgramIn(const fs::path& programDir) {
     return AppFolders(folder);
 }
 
-fs::path RunningProgramDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path RunningProgramDir() { return PathOf(dbf::RunningProgramPath()).parent_path(); }
 
 }  // namespace rvm

@@ -29,7 +29,9 @@ std::filesystem::path InstalledTemplates(const std::filesystem::path& programDir
 // unset, empty or not absolute (the XDG base-directory rule). nullptr stands
 // for an unset variable. Throws when neither gives an absolute folder.
 std::filesystem::path PerUserFolder(const char* xdgDataHome, const char* home);
-// The same from the process's environment.
+// The per-user folder of this system: the above from the process's
+// environment, and on Windows "%APPDATA%\\rvm" (one file per system,
+// program_place_posix.cpp and program_place_windows.cpp).
 std::filesystem::path PerUserFolder();
 
 // Copies every file of `templates` (its subfolders too) that `folder` lacks,

@@ -7,6 +7,7 @@
 #include "core/dbf/os_file.h"
 #include "core/dbf/errors.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/text/cp1251.h"
 
 namespace rvm::dbf {
@@ -241,7 +242,7 @@ void DbfDataSet::Open() {
     if (tableName_.empty()) throw Error("Table name missing");
     const std::string path = Path();
     std::error_code ec;
-    if (!std::filesystem::exists(ResolveFileName(path), ec))
+    if (!std::filesystem::exists(PathOf(ResolveFileName(path)), ec))
         throw Error(Format("Cannot find file %s", path));
     file_ = std::make_unique<TableFile>(path, !exclusive_, !readOnly_);
     fields_.clear();

@@ -8,6 +8,7 @@
 #include "core/dbf/os_file.h"
 #include "core/dbf/errors.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/text/cp1251.h"
 
 namespace rvm::dbf {
@@ -295,10 +296,10 @@ void DbfTable::PackTable() {
 
 std::string DbfTable::IndexPath(const std::string& name) const {
     namespace fs = std::filesystem;
-    fs::path p(name);
-    if (!p.has_parent_path()) p = fs::path(file_->Path()).parent_path() / p;
+    fs::path p = PathOf(name);
+    if (!p.has_parent_path()) p = PathOf(file_->Path()).parent_path() / p;
     if (!p.has_extension()) p += ".ndx";
-    return p.string();
+    return TextOf(p);
 }
 
 std::vector<IndexEntry> DbfTable::IndexEntries(const std::string& forCondition,
@@ -339,10 +340,10 @@ void DbfTable::CreateIndex(const std::string& indexFile, const std::string& tag,
                            const std::string& forCondition, const std::string& keyExpression) {
     CloseIndexes();
     const std::string path = IndexPath(indexFile);
-    std::filesystem::path p(path);
-    std::string ext = UpperCp1251(p.extension().string());
+    const std::filesystem::path p = PathOf(path);
+    std::string ext = UpperCp1251(TextOf(p.extension()));
     IndexDefinition definition;
-    definition.tagName = ext == ".NTX" || ext == ".NDX" ? p.stem().string() : tag;
+    definition.tagName = ext == ".NTX" || ext == ".NDX" ? TextOf(p.stem()) : tag;
     definition.keyExpression = keyExpression;
     definition.forCondition = forCondition;
     auto entries = IndexEntries(forCondition, keyExpression, definition.keyLength);

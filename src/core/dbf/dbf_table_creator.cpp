@@ -8,6 +8,7 @@
 #include "core/dbf/temp_file.h"
 #include "core/dbf/errors.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/text/cp1251.h"
 
 namespace rvm::dbf {
@@ -135,7 +136,7 @@ bool DbfTableCreator::CreateTable() {
         throw Error("Cannot perform this operation on an open table");
     const std::string path = TargetDataSet->Path();
     std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
+    bool exists = std::filesystem::exists(PathOf(path), ec);
     if (exists && !AutoOverwrite) {
         if (!ConfirmOverwrite || !ConfirmOverwrite("Table exists.  Do you want to overwrite?"))
             return false;

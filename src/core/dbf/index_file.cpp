@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/dbf/errors.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
 #include "core/text/cp1251.h"
 #include "core/text/trim.h"
@@ -171,7 +172,7 @@ void WritePages(const std::string& path, const IndexDefinition& definition, std:
     }
     PutU32(header + kChecksumOffset, FileChecksum(file));
 
-    FilePtr f(std::fopen(path.c_str(), "wb"));
+    FilePtr f(OpenStream(path, "wb"));
     if (!f) throw AccessDenied(path);
     if (std::fwrite(file.data(), 1, file.size(), f.get()) != file.size() || std::fflush(f.get()) != 0) {
         const int code = errno;
@@ -225,7 +226,7 @@ void IndexFile::WriteOrdered(const std::string& path, const IndexDefinition& def
 
 IndexFile IndexFile::Open(const std::string& path) {
     errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "rb"));
+    FilePtr f(OpenStream(path, "rb"));
     if (!f) {
         if (errno == ENOENT || errno == ENOTDIR) throw FileNotFound(path);
         throw AccessDenied(path);

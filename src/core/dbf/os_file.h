@@ -45,6 +45,9 @@ bool ThereButNotAFile(const std::string& path);
 // Open-file-description locks belong to the descriptor, not to the process,
 // so two openings inside one process exclude each other just as two
 // processes do, and closing one descriptor never drops the locks of another.
+// Windows has share modes of its own, which do all of this; there the share
+// byte is not used, and every opening lets others rename or delete the file
+// (as POSIX always does), so that a file held open can be renamed into place.
 //
 // Record and append locks are write locks on single bytes, taken without
 // waiting; the caller decides about retries.
@@ -110,7 +113,9 @@ private:
     bool TakeShareLock(Share share);
     void RequireRegularFile();
 
-    int fd_ = -1;
+    // The system's handle: a descriptor, or a Windows HANDLE (whose invalid
+    // value is -1 as well).
+    std::intptr_t fd_ = -1;
     std::string path_;
     bool writable_ = false;
 };

@@ -1,10 +1,5 @@
 #include "core/dbf/table_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +7,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/dbf/temp_file.h"
 #include "core/dbf/errors.h"
+#include "core/dbf/system.h"
+#include "core/dbf/temp_file.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/text/cp1251.h"
 
 namespace rvm::dbf {
@@ -41,9 +38,9 @@ std::uint32_t BackedCount(const Header& h, std::int64_t fileSize) {
 
 std::string TablePath(const std::string& folder, const std::string& tableName) {
     std::string path = folder;
-    if (!path.empty() && path.back() != '/') path += '/';
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     path += tableName;
-    if (std::filesystem::path(tableName).extension().empty()) path += ".DBF";
+    if (PathOf(tableName).extension().empty()) path += ".DBF";
     return path;
 }
 
@@ -304,7 +301,6 @@ void TableFile::Flush() { file_.Sync(); }
 void TableFile::Pack() {
     if (shared_) throw Error(Format("%s requires full access to file %s", "Pack", path_));
     CheckWritable();
-    namespace fs = std::filesystem;
     const std::string tablePath = file_.Path();
 
     // The packed copy is written beside the table and then renamed over it,
@@ -312,11 +308,9 @@ void TableFile::Pack() {
     // A killed pack leaves only a temporary file, which the next start
     // recognises by its name and removes.
     const std::string tempPath = NewTempPathBeside(tablePath);
-    std::error_code ec;
     OsFile temp = OsFile::Create(tempPath, false);
     try {
-        struct stat st {};
-        if (::stat(tablePath.c_str(), &st) == 0) ::chmod(tempPath.c_str(), st.st_mode & 07777);
+        CopyAccessRights(tablePath, tempPath);
 
         RefreshHeader();
         std::string head = headerBytes_;
@@ -359,11 +353,10 @@ void TableFile::Pack() {
         temp.WriteAt(0, head.data(), kHeaderSize);
         temp.Sync();
 
-        if (std::rename(tempPath.c_str(), tablePath.c_str()) != 0)
-            throw AccessDenied(path_);
+        if (!RenameReplacing(tempPath, tablePath)) throw AccessDenied(path_);
     } catch (...) {
         temp.Close();
-        fs::remove(tempPath, ec);
+        RemoveFile(tempPath);
         throw;
     }
     SyncFolderOf(tablePath);

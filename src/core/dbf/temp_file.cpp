@@ -1,17 +1,13 @@
 #include "core/dbf/temp_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 
-#include "core/dbf/os_file.h"
 #include "core/dbf/errors.h"
+#include "core/dbf/os_file.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm::dbf {
 namespace {
@@ -30,7 +26,7 @@ std::string Base36(std::uint64_t v) {
 }
 
 std::filesystem::path FolderOf(const std::string& path) {
-    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::filesystem::path dir = PathOf(path).parent_path();
     return dir.empty() ? std::filesystem::path(".") : dir;
 }
 
@@ -41,14 +37,13 @@ std::string NewTempPathBeside(const std::string& path) {
     const std::filesystem::path dir = FolderOf(path);
     std::uint64_t seed =
         std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (std::uint64_t(::getpid()) << 40);
+        (std::uint64_t(ProcessId()) << 40);
     std::error_code ec;
     std::string candidate;
     do {
-        candidate =
-            (dir / (std::string(kPrefix) + Base36(seed + sequence++) + std::string(kSuffix)))
-                .string();
-    } while (std::filesystem::exists(candidate, ec));
+        candidate = TextOf(
+            dir / (std::string(kPrefix) + Base36(seed + sequence++) + std::string(kSuffix)));
+    } while (std::filesystem::exists(PathOf(candidate), ec));
     return candidate;
 }
 
@@ -61,13 +56,7 @@ bool IsTempFileName(std::string_view name) {
     return true;
 }
 
-void SyncFolderOf(const std::string& path) {
-    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+void SyncFolderOf(const std::string& path) { SyncFolder(TextOf(FolderOf(path))); }
 
 namespace {
 
@@ -77,13 +66,12 @@ OsFile WriteTemp(const std::string& path, std::string_view bytes, std::string& t
     temp = NewTempPathBeside(path);
     try {
         OsFile file = OsFile::Create(temp, false);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
+        CopyAccessRights(path, temp);
         file.WriteAt(0, bytes.data(), bytes.size());
         file.Sync();
         return file;
     } catch (const Error&) {
-        ::unlink(temp.c_str());
+        RemoveFile(temp);
         throw CouldNotCreate(path);
     }
 }
@@ -95,19 +83,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
     // Held until it has its final name, so that a clean-up run elsewhere
     // leaves it alone.
     OsFile file = WriteTemp(path, bytes, temp);
-    int rc = replace ? std::rename(temp.c_str(), path.c_str())
-                     : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(),
-                                   RENAME_NOREPLACE);
-    if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
-        // File systems without the no-replace rename: a hard link fails just
-        // as well when the name is taken.
-        rc = ::link(temp.c_str(), path.c_str());
-        if (rc == 0) ::unlink(temp.c_str());
-    }
-    if (rc != 0) {
-        const bool taken = errno == EEXIST;
-        ::unlink(temp.c_str());
-        if (taken && !replace) return false;
+    const Renamed renamed = replace ? (RenameReplacing(temp, path) ? Renamed::Done
+                                                                    : Renamed::Failed)
+                                    : RenameNoReplace(temp, path);
+    if (renamed != Renamed::Done) {
+        file.Close();
+        RemoveFile(temp);
+        if (renamed == Renamed::Taken) return false;
         throw CouldNotCreate(path);
     }
     SyncFolderOf(path);
@@ -125,18 +107,18 @@ int RemoveLeftoverTempFiles(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(PathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = TextOf(it->path().filename());
         if (!IsTempFileName(name) || !it->is_regular_file(ec)) continue;
         try {
             // Whoever writes a temporary file holds it without sharing; an
             // exclusive opening succeeds only once nobody does.
-            OsFile probe = OsFile::Open(it->path().string(), false, OsFile::Share::Exclusive);
+            OsFile probe = OsFile::Open(TextOf(it->path()), false, OsFile::Share::Exclusive);
             probe.Close();
         } catch (const Error&) {
             continue;
         }
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        if (RemoveFile(TextOf(it->path()))) ++removed;
     }
     if (removed > 0) SyncFolderOf(folder + "/x");
     return removed;

@@ -6,6 +6,7 @@
 #include "core/base/folder_lock.h"
 #include "core/base/journal.h"
 #include "core/dbf/temp_file.h"
+#include "core/file_path.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_table.h"
 #include "core/employers/active_employer.h"
@@ -29,7 +30,7 @@ struct CheckedValues {
 std::string NewTemporaryTable(const AppFolders& folders,
                               void (*create)(const AppFolders&, const std::string&)) {
     const std::string path = dbf::NewTempPathBeside(folders.DataDir() + Art62TableName);
-    create(folders, std::filesystem::path(path).filename().string());
+    create(folders, TextOf(PathOf(path).filename()));
     return path;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/base/file_ops.h"
 #include "core/base/folder_lock.h"
+#include "core/file_path.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/os_file.h"
 #include "core/error.h"
@@ -21,7 +22,7 @@ void ParkOne(const AppFolders& folders, const std::string& activeName,
     if (!FileExists(active))
         throw CannotRename(active, parked);
     if (FileExists(parked)) {
-        const std::string stem = std::filesystem::path(parked).replace_extension().string();
+        const std::string stem = TextOf(PathOf(parked).replace_extension());
         steps.push_back({dbf::ResolveFileName(parked), FreeFileName(stem, BackupExtension)});
     }
     steps.push_back({active, parked});

@@ -9,6 +9,7 @@
 
 #include "core/art123/art123_file.h"
 #include "core/art62/art62_file.h"
+#include "core/file_path.h"
 #include "core/validation/error_catalogue.h"
 #include "core/validation/record_validator.h"
 #include "core/validation/remembering_lookups.h"
@@ -27,7 +28,7 @@ constexpr std::uintmax_t kMaxSchemaBytes = 16u * 1024 * 1024;
 bool CheckableFile(const std::string& path, std::uintmax_t maxBytes, std::uintmax_t& size,
                    std::string& reason) {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(PathOf(path), ec);
     if (ec || !fs::exists(status)) {
         reason = "Файлът " + path + " не съществува.";
         return false;
@@ -36,7 +37,7 @@ bool CheckableFile(const std::string& path, std::uintmax_t maxBytes, std::uintma
         reason = "Файлът " + path + " не може да бъде прочетен: не е обикновен файл.";
         return false;
     }
-    size = fs::file_size(path, ec);
+    size = fs::file_size(PathOf(path), ec);
     if (ec) {
         reason = "Файлът " + path + " не може да бъде прочетен: " + ec.message() + ".";
         return false;
@@ -54,7 +55,7 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
                    std::string& reason) {
     std::uintmax_t size = 0;
     if (!CheckableFile(path, maxBytes, size, reason)) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) {
         reason = "Файлът " + path + " не може да бъде прочетен: няма достъп.";
         return false;
@@ -228,10 +229,11 @@ std::string OtherKindLine(NotificationKind found) {
 std::optional<NotificationKind> KindOfFile(const std::string& path,
                                            const FileCheckOptions& options) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > options.maxFileBytes || ec)
+    if (!fs::is_regular_file(PathOf(path), ec) ||
+        fs::file_size(PathOf(path), ec) > options.maxFileBytes || ec)
         return std::nullopt;
     // The root stands right after the prolog; the file's beginning is enough.
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     std::string bytes(64 * 1024, '\0');
     in.read(bytes.data(), std::streamsize(bytes.size()));
     bytes.resize(std::size_t(in.gcount()));

@@ -9,6 +9,7 @@
 #include "core/dbf/index_file.h"
 #include "core/dbf/key_index.h"
 #include "core/dbf/os_file.h"
+#include "core/file_path.h"
 
 namespace rvm {
 namespace {
@@ -58,10 +59,10 @@ void WriteIndexFile(PendingIndex& index, const std::string& path, const Duplicat
     index.written = false;
     if (key.removeOldIndex) {
         std::error_code ec;
-        std::filesystem::remove(path, ec);
+        std::filesystem::remove(PathOf(path), ec);
     }
     dbf::IndexDefinition definition;
-    definition.tagName = std::filesystem::path(path).stem().string();
+    definition.tagName = TextOf(PathOf(path).stem());
     definition.keyExpression = index.keys.KeyExpression();
     definition.forCondition = index.keys.ForCondition();
     definition.keyLength = index.keys.KeyLength();

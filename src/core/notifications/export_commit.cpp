@@ -9,13 +9,14 @@
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm {
 namespace {
 
 void RemoveQuietly(const std::string& path) {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    std::filesystem::remove(PathOf(path), ec);
 }
 
 }  // namespace

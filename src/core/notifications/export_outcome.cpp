@@ -4,6 +4,7 @@
 
 #include "core/dbf/os_file.h"
 #include "core/dbf/temp_file.h"
+#include "core/file_path.h"
 
 namespace rvm {
 
@@ -13,9 +14,9 @@ bool CopyIntoFolder(const std::string& path, const std::string& folder) {
         std::string bytes;
         if (dbf::ReadRegularFile(path, bytes) != dbf::FileRead::Read) return false;
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) return false;
-        const std::string target = (fs::path(folder) / fs::path(path).filename()).string();
-        if (fs::equivalent(path, target, ec)) return true;
+        if (!fs::is_directory(PathOf(folder), ec)) return false;
+        const std::string target = TextOf(PathOf(folder) / PathOf(path).filename());
+        if (fs::equivalent(PathOf(path), PathOf(target), ec)) return true;
         // A copy killed half way left its temporary file here: it goes now.
         dbf::RemoveLeftoverTempFiles(folder);
         dbf::WriteFileAtomically(target, bytes, true);

@@ -15,6 +15,7 @@
 #include "core/dbf/dbf_table_creator.h"
 #include "core/dbf/errors.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/records/layouts.h"
 #include "core/text/cp1251.h"
 
@@ -87,7 +88,7 @@ int RequireColumn(const dbf::DbfTable& table, const char* name) {
 }
 
 std::string WithExtension(const std::string& name) {
-    return std::filesystem::path(name).has_extension() ? name : name + ".DBF";
+    return PathOf(name).has_extension() ? name : name + ".DBF";
 }
 
 void CreateTable(const AppFolders& folders, const std::string& tableName,
@@ -100,7 +101,7 @@ void CreateTable(const AppFolders& folders, const std::string& tableName,
     std::error_code ec;
     // The data folder is never made by the program: without it there is
     // nothing to create the table in.
-    if (!std::filesystem::is_directory(folders.DataDir(), ec))
+    if (!std::filesystem::is_directory(PathOf(folders.DataDir()), ec))
         throw dbf::CouldNotCreate(path);
     dbf::DbfTableCreator creator;
     creator.TargetDataSet = &dataSet;
@@ -129,7 +130,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
     const std::string newPath = folders.DataDir() + WithExtension(newName);
     const std::string backupPath =
         FreeFileName(folders.DataDir() + MigrationBackupStem(kind, partA, partB), BackupExtension);
-    const std::string backupName = std::filesystem::path(backupPath).filename().string();
+    const std::string backupName = TextOf(PathOf(backupPath).filename());
 
     // Read everything first: a damaged or incomplete old table stops here,
     // before the new table is touched.
@@ -152,7 +153,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
     // the rows are carried over exactly once.
     const std::string temp = dbf::NewTempPathBeside(newPath);
     try {
-        std::filesystem::copy_file(dbf::ResolveFileName(newPath), temp);
+        std::filesystem::copy_file(PathOf(dbf::ResolveFileName(newPath)), PathOf(temp));
         dbf::DbfTable table(temp, dbf::TableAccess::Exclusive);
         for (const auto& column : map) RequireColumn(table, column.first);
         RequireColumn(table, control::FileName);

@@ -6,6 +6,7 @@
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
+#include "core/file_path.h"
 #include "core/records/layouts.h"
 #include "core/reports/canvas.h"
 
@@ -105,8 +106,8 @@ void EndBlock(Canvas& canvas) {
 
 dbf::DbfTable OpenTable(const InquirySource& source) {
     const std::filesystem::path path =
-        std::filesystem::path(source.dataDir) / ActiveTableName(NotificationKind::Art62);
-    return dbf::DbfTable(dbf::ResolveFileName(path.string()), dbf::TableAccess::Read);
+        PathOf(source.dataDir) / ActiveTableName(NotificationKind::Art62);
+    return dbf::DbfTable(dbf::ResolveFileName(TextOf(path)), dbf::TableAccess::Read);
 }
 
 Document Finished(Canvas& canvas, const std::string& title) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/validation/classifier_csv.h"
 
 namespace rvm {
@@ -177,9 +178,9 @@ struct LoadedTable {
 };
 
 LoadedTable Load(const TableSpec& spec, const fs::path& folder) {
-    LoadedTable t{&spec, (folder / spec.file).string(), {}, {}};
+    LoadedTable t{&spec, TextOf(folder / spec.file), {}, {}};
     std::error_code ec;
-    if (!fs::is_regular_file(t.path, ec)) throw Error("Missing classifier file " + t.path);
+    if (!fs::is_regular_file(PathOf(t.path), ec)) throw Error("Missing classifier file " + t.path);
     t.csv = ReadCsvFile(t.path);
     for (const auto& column : spec.columns) {
         int found = -1;
@@ -250,14 +251,14 @@ void Write(Database& db, const LoadedTable& t) {
 std::vector<ClassifierTableCount> BuildClassifierDb(const std::string& outPath,
                                                     const std::string& csvFolder) {
     std::error_code ec;
-    if (!fs::is_directory(csvFolder, ec)) throw Error("No classifier folder " + csvFolder);
+    if (!fs::is_directory(PathOf(csvFolder), ec)) throw Error("No classifier folder " + csvFolder);
 
     // Read and check every file before anything is written.
     std::vector<LoadedTable> loaded;
-    for (const auto& spec : Tables()) loaded.push_back(Load(spec, csvFolder));
+    for (const auto& spec : Tables()) loaded.push_back(Load(spec, PathOf(csvFolder)));
 
     const std::string temp = outPath + ".tmp";
-    fs::remove(temp, ec);
+    fs::remove(PathOf(temp), ec);
     std::vector<ClassifierTableCount> counts;
     try {
         Database db(temp);
@@ -270,12 +271,12 @@ std::vector<ClassifierTableCount> BuildClassifierDb(const std::string& outPath,
         }
         db.Exec("COMMIT");
     } catch (...) {
-        fs::remove(temp, ec);
+        fs::remove(PathOf(temp), ec);
         throw;
     }
-    fs::rename(temp, outPath, ec);
+    fs::rename(PathOf(temp), PathOf(outPath), ec);
     if (ec) {
-        fs::remove(temp, ec);
+        fs::remove(PathOf(temp), ec);
         throw Error("Cannot write " + outPath);
     }
     return counts;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm {
 
@@ -52,7 +53,7 @@ int LineOf(const std::string& s, std::size_t offset) {
 }  // namespace
 
 CsvTable ReadCsvFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) throw Error("Cannot open " + path);
     std::ostringstream buffer;
     buffer << in.rdbuf();

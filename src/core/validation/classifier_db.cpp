@@ -7,6 +7,7 @@
 
 #include "core/dbf/os_file.h"
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm {
 
@@ -97,7 +98,7 @@ std::vector<std::string> ClassifierDb::RunQuery(Query query, std::string_view co
     // A connection keeps reading a file that has been deleted under it; a
     // removed database must fail the lookup as it would have on a fresh open.
     std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) Fail(kClassifierDbMissing);
+    if (!std::filesystem::exists(PathOf(path_), ec)) Fail(kClassifierDbMissing);
 
     Open();
     sqlite3_stmt*& statement = statements_[query];

@@ -9,6 +9,7 @@
 
 #include "core/dbf/os_file.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/text/trim.h"
 #include "core/validation/classifier_db.h"
 #include "core/validation/error_catalogue.h"
@@ -71,7 +72,7 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     // SQLite would make an empty database where the file is missing, even
     // read-only it reports only "unable to open"; say plainly what is wrong.
     std::error_code ec;
-    if (!std::filesystem::exists(dbPath, ec)) throw ClassifierDbError(dbPath, kClassifierDbMissing);
+    if (!std::filesystem::exists(PathOf(dbPath), ec)) throw ClassifierDbError(dbPath, kClassifierDbMissing);
     // SQLite would wait on a pipe put under the database's name.
     if (dbf::ThereButNotAFile(dbPath)) throw ClassifierDbError(dbPath, kClassifierDbNotAFile);
 

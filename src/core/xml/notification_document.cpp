@@ -12,6 +12,7 @@
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/xml/safe_xml.h"
 #include "core/text/trim.h"
 
@@ -249,7 +250,7 @@ std::string NotificationDocument::Bytes() const {
 
 void NotificationDocument::Save(const std::string& path) const {
     const std::string bytes = Bytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
     if (out) out.write(bytes.data(), std::streamsize(bytes.size()));
     if (out) out.close();
     if (!out) throw Error("Файлът " + path + " не може да бъде записан");

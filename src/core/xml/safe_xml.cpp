@@ -1,5 +1,6 @@
 #include "core/xml/safe_xml.h"
 
+#include "core/dbf/system.h"
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -715,7 +716,7 @@ StreamOutcome ValidateUntrustedFile(const std::string& path, const XmlSchema& sc
                                     const StreamOptions& options) {
     LockDownLibxml();
     problem = XmlProblem();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(dbf::OpenStream(path, "rb"));
     if (!file) {
         problem.code = XML_IO_ENOENT;
         problem.message = "The file cannot be opened";

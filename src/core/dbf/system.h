@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// What the program asks of the operating system about files by name, beyond
+// an open file (os_file.h). One implementation per system, chosen by the
+// build (system_posix.cpp, system_windows.cpp); every path is UTF-8.
+
+namespace rvm::dbf {
+
+// This program's process number, for names that must differ between two
+// copies of the program.
+int ProcessId();
+
+// Renames `from` to `to`, replacing a file named `to`. False when the
+// system refuses.
+bool RenameReplacing(const std::string& from, const std::string& to);
+
+enum class Renamed { Done, Taken, Failed };
+// Renames `from` to `to` only while nothing is named `to`, in one step, so
+// that a file another program puts there at the same moment is never
+// replaced: Taken then.
+Renamed RenameNoReplace(const std::string& from, const std::string& to);
+
+// Deletes the file. False when there is none or the system refuses.
+bool RemoveFile(const std::string& path);
+
+// Makes the renames and creations in `folder` durable, where the system
+// needs to be told.
+void SyncFolder(const std::string& folder);
+
+// Gives `to` the access rights of `from` where the system keeps them as
+// file modes; does nothing when `from` does not exist.
+void CopyAccessRights(const std::string& from, const std::string& to);
+
+// A C stream on the file, as std::fopen, for a UTF-8 path.
+std::FILE* OpenStream(const std::string& path, const char* mode);
+
+// The full path of the running program file.
+std::string RunningProgramPath();
+
+// The command line's arguments as UTF-8 (Windows hands `argv` over in its
+// narrow code page), and standard output and error set to carry UTF-8.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace rvm::dbf
