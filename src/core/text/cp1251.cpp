@@ -174,6 +174,10 @@ std::string Translate(std::string_view text, const std::array<char32_t, 128>& fr
 
 }  // namespace
 
+char32_t Cp1251Character(unsigned char byte) { return ToUnicode(kCp1251High, byte); }
+
+int Cp1251Byte(char32_t character) { return Cp1251Reverse().Find(character); }
+
 std::string Cp1251ToUtf8(std::string_view cp1251) {
     std::string out;
     out.reserve(cp1251.size() * 2);

@@ -15,6 +15,11 @@ using Cp1251 = std::string;
 // fails and Utf8ToCp1251(Cp1251ToUtf8(x)) == x for any x.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
+// The character of one byte, and the byte of one character (-1 when
+// Windows-1251 has none), as the conversions here take them.
+char32_t Cp1251Character(unsigned char byte);
+int Cp1251Byte(char32_t character);
+
 // Characters with no Windows-1251 byte become `replacement`; malformed UTF-8
 // sequences are replaced one byte at a time.
 Cp1251 Utf8ToCp1251(std::string_view utf8, char replacement = '?');

@@ -13,6 +13,7 @@
 #include "core/dbf/os_file.h"
 #include "core/error.h"
 #include "core/file_path.h"
+#include "core/xml/encodings.h"
 #include "core/xml/safe_xml.h"
 #include "core/text/trim.h"
 
@@ -218,6 +219,7 @@ void NotificationDocument::AddRow(const std::map<std::string, Cp1251, std::less<
 }
 
 std::string NotificationDocument::Bytes() const {
+    xml::RegisterWindows1251();
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlTextWriterPtr w = buffer ? xmlNewTextWriterMemory(buffer, 0) : nullptr;
     if (!w) {

@@ -1,23 +1,24 @@
 #include "core/xml/safe_xml.h"
 
-#include "core/dbf/system.h"
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <mutex>
+
+#include "core/dbf/system.h"
+#include "core/xml/encodings.h"
 
 namespace rvm::xml {
 
@@ -311,18 +312,64 @@ bool AsciiCompatible(std::string encoding) {
     return false;
 }
 
-// Converts a few bytes with iconv; what cannot be converted ends the text.
+// Text in an encoding libxml2 knows, turned into UTF-8 piece by piece with
+// libxml2's own converter for it, so that it is read here as the parser
+// reads it.
+class ToUtf8 {
+public:
+    explicit ToUtf8(const std::string& encoding)
+        : handler_(xmlFindCharEncodingHandler(encoding.c_str())),
+          in_(xmlBufferCreate()),
+          out_(xmlBufferCreate()) {}
+    ~ToUtf8() {
+        if (handler_) xmlCharEncCloseFunc(handler_);
+        xmlBufferFree(in_);
+        xmlBufferFree(out_);
+    }
+    ToUtf8(const ToUtf8&) = delete;
+    ToUtf8& operator=(const ToUtf8&) = delete;
+
+    bool Known() const { return handler_ && in_ && out_; }
+    bool Stopped() const { return stopped_; }
+
+    // Converts what it can of the pieces so far and hands the text to
+    // `take` until it says stop; an incomplete character waits for the next
+    // piece, an invalid one ends the text (the parse ends there too).
+    template <typename Take>
+    void Feed(std::string_view bytes, Take take) {
+        if (stopped_) return;
+        xmlBufferAdd(in_, reinterpret_cast<const xmlChar*>(bytes.data()), int(bytes.size()));
+        while (xmlBufferLength(in_) > 0) {
+            const int before = xmlBufferLength(in_);
+            const int rc = xmlCharEncInFunc(handler_, out_, in_);
+            const bool more = take(std::string_view(
+                reinterpret_cast<const char*>(xmlBufferContent(out_)),
+                std::size_t(xmlBufferLength(out_))));
+            xmlBufferEmpty(out_);
+            if (!more) return;
+            if (xmlBufferLength(in_) == before) {
+                if (rc < 0) stopped_ = true;
+                return;
+            }
+        }
+    }
+
+private:
+    xmlCharEncodingHandler* handler_;
+    xmlBufferPtr in_;
+    xmlBufferPtr out_;
+    bool stopped_ = false;
+};
+
+// Converts a few bytes; what cannot be converted ends the text.
 std::string ConvertHead(std::string_view bytes, const char* encoding) {
-    iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t outLeft = out.size();
-    ::iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+    ToUtf8 converter(encoding);
+    if (!converter.Known()) return {};
+    std::string out;
+    converter.Feed(bytes, [&](std::string_view text) {
+        out.append(text);
+        return true;
+    });
     return out;
 }
 
@@ -363,12 +410,9 @@ public:
             if (AsciiCompatible(encoding)) encoding.clear();
         }
         if (!encoding.empty()) {
-            converter_ = iconv_open("UTF-8", encoding.c_str());
-            if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = nullptr;
+            converter_ = std::make_unique<ToUtf8>(encoding);
+            if (!converter_->Known()) converter_.reset();
         }
-    }
-    ~CrowdedElementGuard() {
-        if (converter_) iconv_close(converter_);
     }
     CrowdedElementGuard(const CrowdedElementGuard&) = delete;
     CrowdedElementGuard& operator=(const CrowdedElementGuard&) = delete;
@@ -394,24 +438,11 @@ public:
 
 private:
     int FeedConverted(std::string_view bytes) {
-        if (stopped_) return 0;
-        carry_.append(bytes);
-        char* in = carry_.data();
-        std::size_t inLeft = carry_.size();
-        char out[4096];
-        while (inLeft > 0 && !found_) {
-            char* to = out;
-            std::size_t outLeft = sizeof out;
-            const std::size_t rc = ::iconv(converter_, &in, &inLeft, &to, &outLeft);
-            found_ = counter_.Bytes(reinterpret_cast<const unsigned char*>(out),
-                                    std::size_t(to - out));
-            if (rc != std::size_t(-1)) continue;
-            if (errno == E2BIG) continue;
-            if (errno == EILSEQ) stopped_ = true;  // libxml2's parse ends here too
-            break;  // EINVAL: an incomplete sequence waits for the next piece
-        }
-        carry_.erase(0, carry_.size() - (stopped_ ? 0 : inLeft));
-        if (stopped_) carry_.clear();
+        converter_->Feed(bytes, [&](std::string_view text) {
+            found_ = counter_.Bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                    text.size());
+            return found_ == 0;
+        });
         return found_;
     }
 
@@ -420,9 +451,7 @@ private:
     bool bigEndian_ = false;
     unsigned char partial_[4] = {};
     std::size_t partialSize_ = 0;
-    iconv_t converter_ = nullptr;
-    std::string carry_;
-    bool stopped_ = false;
+    std::unique_ptr<ToUtf8> converter_;
     int found_ = 0;
 };
 
@@ -451,6 +480,7 @@ void LockDownLibxml() {
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(RefuseExternal);
+        RegisterWindows1251();
     });
     // Per thread in libxml2: keep its stray messages off the terminal.
     xmlSetGenericErrorFunc(nullptr, Silent);
