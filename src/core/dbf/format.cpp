@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/dbf/system.h"
+
 namespace rvm::dbf {
 
 bool IsAcceptedVersion(std::uint8_t version) {
@@ -132,8 +134,7 @@ Stamp Now() {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = LocalTime(t);
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     Stamp s;
     s.year = std::uint8_t((tm.tm_year + 1900) % 100);

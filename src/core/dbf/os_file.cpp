@@ -1,6 +1,7 @@
 #include "core/dbf/os_file.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "core/file_path.h"
 
@@ -17,6 +18,24 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+OsFile::~OsFile() { Close(); }
+
+OsFile::OsFile(OsFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), writable_(other.writable_) {
+    other.fd_ = -1;
+}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        writable_ = other.writable_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
 
 std::string ResolveFileName(const std::string& path) {
     namespace fs = std::filesystem;

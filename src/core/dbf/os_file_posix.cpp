@@ -41,24 +41,6 @@ Error OpenFailed(const std::string& path, int error) {
 
 }  // namespace
 
-OsFile::~OsFile() { Close(); }
-
-OsFile::OsFile(OsFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), writable_(other.writable_) {
-    other.fd_ = -1;
-}
-
-OsFile& OsFile::operator=(OsFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        writable_ = other.writable_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
     OsFile f;
     f.path_ = path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ std::FILE* OpenStream(const std::string& path, const char* mode);
 
 // The full path of the running program file.
 std::string RunningProgramPath();
+
+// The local time of `t`, as localtime_r gives it.
+std::tm LocalTime(std::time_t t);
 
 // The command line's arguments as UTF-8 (Windows hands `argv` over in its
 // narrow code page), and standard output and error set to carry UTF-8.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 namespace rvm::dbf {
@@ -55,6 +56,12 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
 }
 
 std::string RunningProgramPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+std::tm LocalTime(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);

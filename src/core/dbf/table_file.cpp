@@ -1,5 +1,6 @@
 #include "core/dbf/table_file.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

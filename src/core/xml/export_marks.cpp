@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/dbf/system.h"
 #include "core/text/short_date.h"
 
 namespace rvm {
@@ -16,9 +17,7 @@ Cp1251 ExportTimeStamp(const std::tm& now) {
 
 Cp1251 ExportTimeStamp() {
     std::time_t t = std::time(nullptr);
-    std::tm now{};
-    localtime_r(&t, &now);
-    return ExportTimeStamp(now);
+    return ExportTimeStamp(dbf::LocalTime(t));
 }
 
 Cp1251 ErrLineText(int position) {
