@@ -1,13 +1,14 @@
 #include "core/base/journal.h"
 
-#include <cstdio>
 #include <sstream>
 
 #include "core/base/file_ops.h"
 #include "core/base/folder_lock.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/system.h"
 #include "core/dbf/temp_file.h"
 #include "core/error.h"
+#include "core/file_path.h"
 
 namespace rvm {
 namespace {
@@ -24,7 +25,7 @@ std::string Relative(const AppFolders& folders, const std::string& path) {
 }
 
 std::string Absolute(const AppFolders& folders, const std::string& path) {
-    return !path.empty() && path.front() == '/' ? path : folders.AppDir() + path;
+    return PathOf(path).is_absolute() ? path : folders.AppDir() + path;
 }
 
 // This program's journals rename only files that lie right in the program
@@ -134,7 +135,7 @@ void CarryOutRenames(const Journal& journal) {
         const RenameStep& step = journal.steps[i];
         if (step.replace) {
             const std::string from = dbf::ResolveFileName(step.from);
-            if (std::rename(from.c_str(), dbf::ResolveFileName(step.to).c_str()) != 0)
+            if (!dbf::RenameReplacing(from, dbf::ResolveFileName(step.to)))
                 throw CannotRename(step.from, step.to);
         } else {
             RenameFileOrThrow(step.from, step.to);

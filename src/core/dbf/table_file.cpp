@@ -39,7 +39,8 @@ std::uint32_t BackedCount(const Header& h, std::int64_t fileSize) {
 
 std::string TablePath(const std::string& folder, const std::string& tableName) {
     std::string path = folder;
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += char(std::filesystem::path::preferred_separator);
     path += tableName;
     if (PathOf(tableName).extension().empty()) path += ".DBF";
     return path;
@@ -354,7 +355,16 @@ void TableFile::Pack() {
         temp.WriteAt(0, head.data(), kHeaderSize);
         temp.Sync();
 
-        if (!RenameReplacing(tempPath, tablePath)) throw AccessDenied(path_);
+        if (!RenameReplacing(tempPath, tablePath)) {
+            // Windows renames over a file only while nobody holds it open,
+            // this program included: the table is let go for the rename, and
+            // taken again as it was when the rename is refused all the same.
+            file_.Close();
+            if (!RenameReplacing(tempPath, tablePath)) {
+                file_ = OsFile::Open(tablePath, true, OsFile::Share::Exclusive);
+                throw AccessDenied(path_);
+            }
+        }
     } catch (...) {
         temp.Close();
         RemoveFile(tempPath);
