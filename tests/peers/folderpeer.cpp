@@ -114,7 +114,7 @@ void PrintFolder(const std::string& dir, const std::string& prefix) {
                 std::printf("\n");
             }
         } else {
-            FILE* f = std::fopen(path.c_str(), "rb");
+            FILE* f = std::fopen(path.string().c_str(), "rb");
             char buffer[4096];
             std::size_t n;
             while (f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)

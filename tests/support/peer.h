@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace rvm::test {
@@ -22,9 +22,11 @@ public:
     void Kill();
 
 private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
+    // The process and the two pipe ends: numbers on POSIX, handles on
+    // Windows; -1 when there is none.
+    std::intptr_t pid_ = -1;
+    std::intptr_t in_ = -1;
+    std::intptr_t out_ = -1;
 };
 
 // Runs a program to its end; returns its exit code.

@@ -38,7 +38,9 @@ Peer::Peer(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addclose(&actions, toChild[1]);
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     auto args = Argv(argv);
-    int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
     close(fromChild[1]);
@@ -52,7 +54,7 @@ Peer::~Peer() { Finish(); }
 std::string Peer::ReadLine() {
     std::string line;
     char c;
-    while (read(out_, &c, 1) == 1) {
+    while (read(int(out_), &c, 1) == 1) {
         if (c == '\n') break;
         line += c;
     }
@@ -61,16 +63,16 @@ std::string Peer::ReadLine() {
 
 int Peer::Finish() {
     if (pid_ < 0) return -1;
-    close(in_);
-    int code = WaitFor(pid_);
-    close(out_);
+    close(int(in_));
+    int code = WaitFor(pid_t(pid_));
+    close(int(out_));
     pid_ = -1;
     return code;
 }
 
 void Peer::Kill() {
     if (pid_ < 0) return;
-    ::kill(pid_, SIGKILL);
+    ::kill(pid_t(pid_), SIGKILL);
     Finish();
 }
 

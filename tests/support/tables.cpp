@@ -38,6 +38,16 @@ std::vector<std::string> ColumnOf(const std::string& path, const std::string& co
     return out;
 }
 
+#ifdef _WIN32
+bool PythonAvailable() { return false; }
+
+int RunPython(const std::string&, std::string& output) {
+    output = "python3 is not run from the Windows build";
+    return -1;
+}
+#else
+bool PythonAvailable() { return std::filesystem::exists("/usr/bin/python3"); }
+
 int RunPython(const std::string& script, std::string& output) {
     TempDir dir;
     std::string file = dir.File("script.py");
@@ -52,5 +62,6 @@ int RunPython(const std::string& script, std::string& output) {
     int status = pclose(pipe);
     return WEXITSTATUS(status);
 }
+#endif
 
 }  // namespace rvm::test

@@ -22,4 +22,12 @@ std::vector<std::string> ColumnOf(const std::string& path, const std::string& co
 // script; returns its exit code and fills `output` with what it printed.
 int RunPython(const std::string& script, std::string& output);
 
+// python3 with dbfread and dbf, the other dBase programs our tables are
+// checked against, run on the Linux build machine; the Windows build's tests
+// skip those checks (the tables' bytes are the same on both systems).
+bool PythonAvailable();
+#define RVM_SKIP_WITHOUT_PYTHON()                                                   \
+    if (!::rvm::test::PythonAvailable())                                            \
+    GTEST_SKIP() << "python3-dbf runs on the Linux build only"
+
 }  // namespace rvm::test

@@ -1,16 +1,31 @@
 #include "support/tempdir.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace rvm::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rvmtest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A name nobody has, taken by creating it (mkdtemp is POSIX only).
+    static std::mt19937_64 random{std::random_device{}() ^
+                                  std::uint64_t(std::chrono::steady_clock::now()
+                                                    .time_since_epoch()
+                                                    .count())};
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "rvmtest-" + std::to_string(random() % 1000000000000ULL);
+        std::error_code ec;
+        if (std::filesystem::create_directory(base / name, ec)) {
+            path_ = base / name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {

@@ -343,6 +343,7 @@ TEST(Bootstrap, ReadOnlyDataFolderGivesAnErrorAndRenamesNothing) {
 }
 
 TEST(Bootstrap, DataFolderMadeByAnotherDbfWriterIsUpgradedAndMigrated) {
+    RVM_SKIP_WITHOUT_PYTHON();
     ProgramFolder p;
     WriteSettings(p, "123456786", "1");
     std::string out;

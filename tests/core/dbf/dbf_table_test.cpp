@@ -389,14 +389,16 @@ TEST_F(DbfTableTest, CountBeyondTheFileIsJudgedByItsSize) {
         EXPECT_EQ(Le32(after.data() + 4), 2u);
         EXPECT_EQ(after.back(), '\x1A');
 
-        std::string out;
-        ASSERT_EQ(test::RunPython("from dbfread import DBF\n"
-                                  "t = DBF('" + path_ + "', encoding='cp1251')\n"
-                                  "print([r['NAME'] for r in t])\n",
-                                  out),
-                  0)
-            << out;
-        EXPECT_EQ(out, "['one', 'two']\n");
+        if (test::PythonAvailable()) {
+            std::string out;
+            ASSERT_EQ(test::RunPython("from dbfread import DBF\n"
+                                      "t = DBF('" + path_ + "', encoding='cp1251')\n"
+                                      "print([r['NAME'] for r in t])\n",
+                                      out),
+                      0)
+                << out;
+            EXPECT_EQ(out, "['one', 'two']\n");
+        }
         DbfTable t(path_, TableAccess::Read);
         EXPECT_EQ(t.File().ClaimedRecordCount(), 2u);
         EXPECT_EQ(Names(t), (std::vector<std::string>{"one", "two"}));

@@ -15,6 +15,7 @@ namespace {
 using test::TempDir;
 
 TEST(Interop, DbfreadReadsOurTable) {
+    RVM_SKIP_WITHOUT_PYTHON();
     TempDir dir;
     std::string path = dir.File("UTD123_2025.DBF");
     test::CreateTable(path, Art123FieldSpecs());
@@ -53,6 +54,7 @@ TEST(Interop, DbfreadReadsOurTable) {
 }
 
 TEST(Interop, WeReadATableWrittenByAnotherProgram) {
+    RVM_SKIP_WITHOUT_PYTHON();
     TempDir dir;
     std::string path = dir.File("other.dbf");
     std::string out;

@@ -232,7 +232,8 @@ TEST_F(KeyIndexTest, ReadsAgainWhenInDoubt) {
     LetTheFileSettle();
     index.Update();
     EXPECT_EQ(index.Find("4444444444"), 3u);
-    std::filesystem::copy_file(other, path_, std::filesystem::copy_options::overwrite_existing);
+    // Copied into it: the same file, its bytes written over.
+    test::WriteFileBytes(path_, test::ReadFileBytes(other));
     index.Update();
     ExpectFreshAnswers(index, "after a copy into the table");
     EXPECT_EQ(index.Find("5555555555"), 3u);

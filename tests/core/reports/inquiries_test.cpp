@@ -74,7 +74,7 @@ protected:
     void SetUp() override { CreateTable(table_, Art62FieldSpecs()); }
 
     InquirySource Source() const {
-        return {dir_.Path().string() + "/", "1-Булстат", "121759222",
+        return {(dir_.Path() / "").string(), "1-Булстат", "121759222",
                 Utf8ToCp1251("Зелена ферма ЕООД")};
     }
 

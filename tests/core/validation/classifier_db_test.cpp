@@ -163,12 +163,15 @@ TEST(ClassifierDb, MissingOrUnreadableFileFailsEveryLookup) {
     ExpectErrorNaming([&] { notADatabase.LookupEkatte("68134"); }, garbage);
 
     // Removed while the program runs: the next lookups fail, and work again
-    // once the file is back.
+    // once the file is back. (Windows keeps a database that is open from
+    // being moved at all, so there the case cannot arise.)
     const std::string path = dir.File("c.db");
     BuildClassifierDb(path, kFixtures);
     ClassifierDb db(path);
     EXPECT_EQ(db.LookupKid("6920"), W("Счетоводни и одиторски дейности; данъчни консултации"));
-    fs::rename(path, path + ".away");
+    std::error_code moved;
+    fs::rename(path, path + ".away", moved);
+    if (moved) GTEST_SKIP() << "the system keeps an open database in place";
     ExpectErrorNaming([&] { db.LookupKid("6920"); }, path);
     ExpectErrorNaming([&] { db.LookupNkpd("24116004"); }, path);
     fs::rename(path + ".away", path);
