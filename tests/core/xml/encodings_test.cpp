@@ -18,6 +18,7 @@
 namespace rvm::xml {
 namespace {
 
+#ifdef RVM_HAVE_ICONV
 std::string Utf8Of(char32_t c) {
     std::string out;
     if (c < 0x80) {
@@ -45,7 +46,6 @@ std::optional<std::string> Ours(bool decode, const std::string& in) {
     return std::string(reinterpret_cast<const char*>(out), std::size_t(outlen));
 }
 
-#ifdef RVM_HAVE_ICONV
 std::optional<std::string> System(bool decode, const std::string& in) {
     iconv_t cd = decode ? iconv_open("UTF-8", "WINDOWS-1251") : iconv_open("WINDOWS-1251", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;

@@ -4,7 +4,7 @@
 #
 #   scripts/setup-windows-deps
 #   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 #   cmake --build build-win && ctest --test-dir build-win
 #
 # The cache is RVM_WIN_CACHE (a CMake or environment variable), by default
@@ -68,4 +68,4 @@ if(RVM_WIN_QT_PREFIX)
   endif()
 endif()
 
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run")
