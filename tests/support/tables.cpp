@@ -1,5 +1,9 @@
 #include "support/tables.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -39,6 +43,8 @@ std::vector<std::string> ColumnOf(const std::string& path, const std::string& co
 }
 
 #ifdef _WIN32
+bool MakeFifo(const std::string&) { return false; }
+
 bool PythonAvailable() { return false; }
 
 int RunPython(const std::string&, std::string& output) {
@@ -46,6 +52,8 @@ int RunPython(const std::string&, std::string& output) {
     return -1;
 }
 #else
+bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
 bool PythonAvailable() { return std::filesystem::exists("/usr/bin/python3"); }
 
 int RunPython(const std::string& script, std::string& output) {

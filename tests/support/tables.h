@@ -26,6 +26,10 @@ int RunPython(const std::string& script, std::string& output);
 // checked against, run on the Linux build machine; the Windows build's tests
 // skip those checks (the tables' bytes are the same on both systems).
 bool PythonAvailable();
+
+// Makes a FIFO at `path`; false where the system has none in folders
+// (Windows), so that a test of "not a file" keeps its other cases there.
+bool MakeFifo(const std::string& path);
 #define RVM_SKIP_WITHOUT_PYTHON()                                                   \
     if (!::rvm::test::PythonAvailable())                                            \
     GTEST_SKIP() << "python3-dbf runs on the Linux build only"

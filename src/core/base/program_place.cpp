@@ -63,7 +63,9 @@ std::vector<std::string> CopyMissingTemplates(const fs::path& templates, const f
         } else if (relative != InstalledMarkerName &&
                    !fs::exists(fs::symlink_status(target, looked))) {
             CopyOne(it->path(), target);
-            copied.push_back(TextOf(relative));
+            // Named alike on every system, as the tool prints them.
+            const std::u8string name = relative.generic_u8string();
+            copied.push_back(std::string(name.begin(), name.end()));
         }
     }
     if (ec) throw Error(Format("Не мога да прочета папката %s", TextOf(templates)));

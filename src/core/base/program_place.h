@@ -39,7 +39,8 @@ std::filesystem::path PerUserFolder();
 // replaced: the user's tables, settings and reworded report project stay as
 // they are. A copy is written under a temporary name and renamed, so a start
 // that was killed halfway leaves no half file that the next start would take
-// as present. Returns the copied files' paths relative to `folder`, sorted.
+// as present. Returns the copied files' paths relative to `folder`, sorted,
+// with '/' between folder names on every system.
 // The marker file is not copied.
 std::vector<std::string> CopyMissingTemplates(const std::filesystem::path& templates,
                                               const std::filesystem::path& folder);

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
+// The XDG rule is the POSIX systems' own (its folders are POSIX paths);
+// Windows takes %APPDATA%, checked below.
+#ifndef _WIN32
 TEST(ProgramPlace, PerUserFolderFollowsTheXdgRule) {
     struct Case {
         const char* xdg;
@@ -49,6 +52,7 @@ TEST(ProgramPlace, PerUserFolderFollowsTheXdgRule) {
         }
     }
 }
+#endif
 
 // Only a templates folder with the package's marker makes a copy installed;
 // a portable folder stays portable wherever it lies.
@@ -119,36 +123,48 @@ class EnvValue {
 public:
     EnvValue(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        Set(name, value.c_str());
     }
-    ~EnvValue() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
+    ~EnvValue() { Set(name_, old_ ? old_->c_str() : nullptr); }
 
 private:
+#ifdef _WIN32
+    static void Set(const char* name, const char* value) { _putenv_s(name, value ? value : ""); }
+#else
+    static void Set(const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+#endif
     const char* name_;
     std::optional<std::string> old_;
 };
 
+// Where the system keeps a user's program data.
+#ifdef _WIN32
+constexpr const char* kPerUserVariable = "APPDATA";
+#else
+constexpr const char* kPerUserVariable = "XDG_DATA_HOME";
+#endif
+
 TEST(ProgramPlace, FoldersOfInstalledAndPortableCopies) {
     test::TempDir dir;
-    const EnvValue xdg("XDG_DATA_HOME", (dir.Path() / "xdg").string());
+    const EnvValue xdg(kPerUserVariable, (dir.Path() / "xdg").string());
     const fs::path prefix = dir.Path() / "usr";
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share/rvm/data");
     WriteFileBytes((prefix / "share/rvm/qm.rav").string(), "letter");
 
     // Without the marker the program's own folder, and nothing is made.
-    EXPECT_EQ(FoldersForProgramIn(prefix / "bin").AppDir(), (prefix / "bin/").string());
+    EXPECT_EQ(FoldersForProgramIn(prefix / "bin").AppDir(), (prefix / "bin" / "").string());
     EXPECT_FALSE(fs::exists(dir.Path() / "xdg"));
 
     WriteFileBytes((prefix / "share/rvm" / InstalledMarkerName).string(), "");
     const AppFolders installed = FoldersForProgramIn(prefix / "bin");
-    EXPECT_EQ(installed.AppDir(), (dir.Path() / "xdg/rvm/").string());
-    EXPECT_EQ(installed.DataDir(), (dir.Path() / "xdg/rvm/data/").string());
+    EXPECT_EQ(installed.AppDir(), (dir.Path() / "xdg" / "rvm" / "").string());
+    EXPECT_EQ(installed.DataDir(), (dir.Path() / "xdg" / "rvm" / "data" / "").string());
     EXPECT_EQ(ReadFileBytes(installed.AppDir() + "qm.rav"), "letter");
     EXPECT_TRUE(fs::is_directory(installed.DataDir()));
 }

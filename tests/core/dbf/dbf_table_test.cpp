@@ -2,7 +2,6 @@
 // and what it does with files that are not what they claim to be.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -410,9 +409,10 @@ TEST_F(DbfTableTest, CountBeyondTheFileIsJudgedByItsSize) {
 TEST_F(DbfTableTest, NonRegularFilesAreRefusedWithoutBlocking) {
     const std::string fifo = dir_.File("fifo.dbf");
     const std::string folder = dir_.File("folder.dbf");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {fifo, folder}) {
+    std::vector<std::string> notFiles = {folder};
+    if (test::MakeFifo(fifo)) notFiles.push_back(fifo);
+    for (const std::string& path : notFiles) {
         for (TableAccess access : {TableAccess::Read, TableAccess::ReadWrite,
                                    TableAccess::Exclusive, TableAccess::ExclusiveRead}) {
             SCOPED_TRACE(path + " " + std::to_string(int(access)));
@@ -428,6 +428,8 @@ TEST_F(DbfTableTest, NonRegularFilesAreRefusedWithoutBlocking) {
               std::string::npos);
 }
 
+// Made with mount(8), so only where that exists.
+#ifndef _WIN32
 // A table on a medium mounted for reading only (a write-protected stick, a
 // share without write rights mounted so) is read as usual; writing it is
 // refused with the reason, not as a denied access.
@@ -454,6 +456,7 @@ TEST_F(DbfTableTest, AReadOnlyFileSystemIsNamedAsTheReason) {
         EXPECT_NE(said.find("само за четене"), std::string::npos);
     }
 }
+#endif
 
 TEST_F(DbfTableTest, FileNameCaseIsForgiven) {
     AddRows({"one"});

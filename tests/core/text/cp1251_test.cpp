@@ -1,6 +1,13 @@
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#elif defined(_WIN32)
+#include <windows.h>
+// windows.h names two of its own calls so; ours are meant here.
+#undef OemToAnsi
+#undef AnsiToOem
+#endif
 
 #include "core/text/cp1251.h"
 
@@ -18,6 +25,9 @@ TEST(Cp1251, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
 }
 
+// The system's own converter: glibc's iconv where there is one, Windows'
+// code page 1251 on Windows.
+#if __has_include(<iconv.h>)
 TEST(Cp1251, AgreesWithTheSystemConverter) {
     iconv_t cd = iconv_open("UTF-8", "CP1251");
     ASSERT_NE(cd, iconv_t(-1));
@@ -33,6 +43,16 @@ TEST(Cp1251, AgreesWithTheSystemConverter) {
     }
     iconv_close(cd);
 }
+#elif defined(_WIN32)
+TEST(Cp1251, AgreesWithTheSystemConverter) {
+    for (int b = 0; b < 256; ++b) {
+        const char in = char(b);
+        wchar_t out[2] = {};
+        ASSERT_EQ(MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, &in, 1, out, 2), 1) << b;
+        EXPECT_EQ(Cp1251Character(static_cast<unsigned char>(b)), char32_t(out[0])) << b;
+    }
+}
+#endif
 
 TEST(Cp1251, ReplacesWhatItCannotEncode) {
     EXPECT_EQ(Utf8ToCp1251("a€b"), "a\x88" "b");

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/base/globals.h"
 #include "core/error.h"
@@ -15,6 +16,7 @@
 #include "core/validation/classifier_db.h"
 #include "core/validation/pick_list.h"
 #include "core/validation/record_validator.h"
+#include "support/peer.h"
 #include "support/tempdir.h"
 
 namespace rvm {
@@ -24,12 +26,12 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(RVM_FIXTURES) + "/classifiers";
 
-int RunTool(const std::string& arguments) {
-    const std::string command = std::string("\"") + RVM_TOOL + "\" " + arguments;
-    return std::system(command.c_str());
+// The tool started directly, without a shell, so that the same call works
+// for the Windows build.
+int RunTool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), RVM_TOOL);
+    return test::RunProgram(arguments);
 }
-
-std::string Q(const std::string& path) { return "\"" + path + "\""; }
 
 Cp1251 W(const char* utf8) { return Utf8ToCp1251(utf8); }
 
@@ -54,7 +56,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new test::TempDir;
         path_ = dir_->File("NKPD2006.db");
-        ASSERT_EQ(RunTool("classifiers build " + Q(path_) + " " + Q(kFixtures)), 0);
+        ASSERT_EQ(RunTool({"classifiers", "build", path_, kFixtures}), 0);
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -259,8 +261,9 @@ TEST(ClassifierBuild, RefusesBadListsAndKeepsTheEarlierDatabase) {
     fs::remove(dir.Path() / "csv" / "termination_basis.csv");
     ExpectErrorNaming([&] { BuildClassifierDb(dir.File("o.db"), (dir.Path() / "csv").string()); },
                       "termination_basis.csv");
-    EXPECT_NE(RunTool("classifiers build " + Q(dir.File("o.db")) + " " + Q((dir.Path() / "csv").string())), 0);
-    EXPECT_NE(RunTool("classifiers build"), 0);
+    EXPECT_NE(RunTool({"classifiers", "build", dir.File("o.db"), (dir.Path() / "csv").string()}),
+              0);
+    EXPECT_NE(RunTool({"classifiers", "build"}), 0);
 
     // No folder to write the database into: the failed open is refused (and
     // lets go of what it allocated, which the leak checker sees).

@@ -11,6 +11,7 @@
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_build.h"
 #include "core/validation/pick_list.h"
+#include "support/peer.h"
 #include "support/tempdir.h"
 
 namespace rvm {
@@ -39,9 +40,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new test::TempDir;
         path_ = dir_->File("NKPD2006.db");
-        const std::string command = std::string("\"") + RVM_TOOL + "\" classifiers build \"" + path_ +
-                                    "\" \"" + kFixtures + "\" > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(test::RunProgram({RVM_TOOL, "classifiers", "build", path_, kFixtures}), 0);
     }
     static void TearDownTestSuite() {
         delete dir_;
