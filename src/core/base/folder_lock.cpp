@@ -63,10 +63,6 @@ dbf::OsFile OpenLockFile(const std::string& path, const AppFolders& folders) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::string WithoutTrailingSlash(std::string folder) {
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     return folder;

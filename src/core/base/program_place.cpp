@@ -20,8 +20,9 @@ void MakeFolder(const fs::path& folder) {
 }
 
 void CopyOne(const fs::path& from, const fs::path& to) {
-    const fs::path partial =
-        to.parent_path() / PathOf(Format(".%s.%d.copying", TextOf(to.filename()), dbf::ProcessId()));
+    const fs::path partial = to.parent_path() / PathOf(Format(".%s.%d.copying",
+                                                              TextOf(to.filename()),
+                                                              dbf::ProcessId()));
     std::error_code ec;
     fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
     // Never over a file that appeared meanwhile (another copy of the program
