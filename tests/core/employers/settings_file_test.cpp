@@ -2,7 +2,6 @@
 // else, the template, and the operations built on it.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -137,8 +136,9 @@ TEST(SettingsFile, IntegerValues) {
 
 TEST(SettingsFile, ANameThatIsNoPlainFileIsRefusedAtOnce) {
     ProgramFolder p;
-    ASSERT_EQ(::mkfifo(p.App("qm.ini").c_str(), 0600), 0);
-    EXPECT_THROW(SettingsFile{p.App("qm.ini")}, Error);
+    if (test::MakeFifo(p.App("qm.ini"))) {
+        EXPECT_THROW(SettingsFile{p.App("qm.ini")}, Error);
+    }
     ProgramFolder q;
     std::filesystem::create_directory(q.App("qm.ini"));
     try {
@@ -155,13 +155,17 @@ TEST(SettingsFile, ANameThatIsNoPlainFileIsRefusedAtOnce) {
 TEST(SettingsFile, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     ProgramFolder p;
     WriteFileBytes(p.App("qm.ini"), "[Counter]\r\nInternalRefCount=1\r\n");
-    ::chmod(p.App("qm.ini").c_str(), 0640);
+    // The file's mode is kept where files have modes; Windows gives a new
+    // file the folder's access rights by itself.
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read;
+    std::filesystem::permissions(p.App("qm.ini"), mode);
+    const auto before = std::filesystem::status(p.App("qm.ini")).permissions();
     SettingsFile ini(p.App("qm.ini"));
     ini.Set("Counter", "InternalRefCount", "2");
     ini.Save();
     EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), "[Counter]\r\nInternalRefCount=2\r\n");
-    EXPECT_EQ(std::filesystem::status(p.App("qm.ini")).permissions(),
-              std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(p.App("qm.ini")).permissions(), before);
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(p.dir.Path()))
         ++files;
