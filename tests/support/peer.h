@@ -31,5 +31,7 @@ private:
 
 // Runs a program to its end; returns its exit code.
 int RunProgram(const std::vector<std::string>& argv);
+// The same, with what it wrote to its standard output and error, in one.
+int RunProgram(const std::vector<std::string>& argv, std::string& output);
 
 }  // namespace rvm::test

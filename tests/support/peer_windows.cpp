@@ -31,13 +31,13 @@ std::wstring CommandLine(const std::vector<std::string>& argv) {
     return line;
 }
 
-HANDLE Start(const std::vector<std::string>& argv, HANDLE in, HANDLE out) {
+HANDLE Start(const std::vector<std::string>& argv, HANDLE in, HANDLE out, HANDLE err = nullptr) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = in ? in : GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = out ? out : GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdError = err ? err : GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
     std::wstring line = CommandLine(argv);
     const std::wstring program = PathOf(argv[0]).wstring();
@@ -104,6 +104,29 @@ void Peer::Kill() {
     if (pid_ < 0) return;
     TerminateProcess(AsHandle(pid_), 1);
     Finish();
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string& output) {
+    output.clear();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE process = nullptr;
+    try {
+        process = Start(argv, nullptr, writeEnd, writeEnd);
+    } catch (const std::runtime_error&) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return -1;
+    }
+    CloseHandle(writeEnd);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        output.append(buffer, got);
+    CloseHandle(readEnd);
+    return WaitFor(process);
 }
 
 int RunProgram(const std::vector<std::string>& argv) {

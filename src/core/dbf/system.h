@@ -46,7 +46,8 @@ std::string RunningProgramPath();
 std::tm LocalTime(std::time_t t);
 
 // The command line's arguments as UTF-8 (Windows hands `argv` over in its
-// narrow code page), and standard output and error set to carry UTF-8.
+// narrow code page), and standard output and error set to carry UTF-8 bytes
+// as they are (no CR added before a line feed on Windows).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 }  // namespace rvm::dbf

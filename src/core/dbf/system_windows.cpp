@@ -1,5 +1,7 @@
 #include "core/dbf/system.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 
@@ -63,6 +65,9 @@ std::tm LocalTime(std::time_t t) {
 
 std::vector<std::string> ProgramArguments(int, char**) {
     SetConsoleOutputCP(CP_UTF8);
+    // What the tool prints is the same bytes as on Linux: no CR is added.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> out;

@@ -1,25 +1,30 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/errors.h"
 #include "core/dbf/format.h"
 #include "core/text/cp1251.h"
+#include "support/peer.h"
 #include "support/tables.h"
 #include "support/tempdir.h"
 
 namespace rvm {
 namespace {
 
-int RunTool(const std::string& args, std::string& out) {
-    FILE* pipe = popen((std::string(RVM_TOOL) + " " + args + " 2>&1").c_str(), "r");
-    out.clear();
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    return WEXITSTATUS(pclose(pipe));
+// "dbf info PATH" and the like: the tool started without a shell, so that
+// a path is one argument whatever it holds.
+int RunTool(const std::string& command, const std::string& path, std::string& out) {
+    std::vector<std::string> argv = {RVM_TOOL};
+    for (std::size_t start = 0, blank; start < command.size(); start = blank + 1) {
+        blank = command.find(' ', start);
+        if (blank == std::string::npos) blank = command.size();
+        argv.push_back(command.substr(start, blank - start));
+    }
+    argv.push_back(path);
+    return test::RunProgram(argv, out);
 }
 
 TEST(DbfTool, InfoAndDump) {
@@ -38,23 +43,23 @@ TEST(DbfTool, InfoAndDump) {
         t.Delete();
     }
     std::string out;
-    ASSERT_EQ(RunTool("dbf dump " + path, out), 0) << out;
+    ASSERT_EQ(RunTool("dbf dump", path, out), 0) << out;
     EXPECT_EQ(out,
               "DELETED,NAME,NOTE\n"
               ",Иван,\"a,b\"\n"
               "*,gone,\n"
               ",\"Ана \"\"Ти\"\"\",x\n");
 
-    ASSERT_EQ(RunTool("dbf info " + path, out), 0) << out;
+    ASSERT_EQ(RunTool("dbf info", path, out), 0) << out;
     EXPECT_NE(out.find("version: 0x03\n"), std::string::npos) << out;
     EXPECT_NE(out.find("records: 3\n"), std::string::npos);
     EXPECT_NE(out.find("header length: 97\n"), std::string::npos);
     EXPECT_NE(out.find("record length: 21\n"), std::string::npos);
     EXPECT_NE(out.find("  NOTE       C     8 0\n"), std::string::npos);
 
-    EXPECT_EQ(RunTool("dbf info " + dir.File("none.dbf"), out), 2);
+    EXPECT_EQ(RunTool("dbf info", dir.File("none.dbf"), out), 2);
     EXPECT_EQ(out, "rvmtool: File " + dir.File("none.dbf") + " could not be found\n");
-    EXPECT_EQ(RunTool("dbf", out), 2);
+    EXPECT_EQ(test::RunProgram({RVM_TOOL, "dbf"}, out), 2);
 }
 
 // A header counting more records than the file holds is reported, and the
@@ -73,17 +78,18 @@ TEST(DbfTool, InfoOnDamagedAndNonRegularFiles) {
     dbf::PutLe32(bytes.data() + 4, 0xFFFFFFFFu);
     test::WriteFileBytes(path, bytes);
     std::string out;
-    EXPECT_EQ(RunTool("dbf info " + path, out), 1) << out;
+    EXPECT_EQ(RunTool("dbf info", path, out), 1) << out;
     EXPECT_NE(out.find("records: 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("header count: 4294967295, but the file holds only 1 whole records\n"),
               std::string::npos)
         << out;
 
     const std::string fifo = dir.File("fifo.dbf");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(RunTool("dbf info " + fifo, out), 2);
-    EXPECT_EQ(out, "rvmtool: " + std::string(dbf::NotAFile(fifo).what()) + "\n");
-    EXPECT_EQ(RunTool("dbf info " + dir.Path().string(), out), 2);
+    if (test::MakeFifo(fifo)) {
+        EXPECT_EQ(RunTool("dbf info", fifo, out), 2);
+        EXPECT_EQ(out, "rvmtool: " + std::string(dbf::NotAFile(fifo).what()) + "\n");
+    }
+    EXPECT_EQ(RunTool("dbf info", dir.Path().string(), out), 2);
     EXPECT_EQ(out, "rvmtool: " + std::string(dbf::NotAFile(dir.Path().string()).what()) + "\n");
 }
 
