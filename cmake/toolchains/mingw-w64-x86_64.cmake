@@ -68,4 +68,7 @@ if(RVM_WIN_QT_PREFIX)
   endif()
 endif()
 
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run")
+# ctest, gtest_discover_tests and add_custom_command run built programs
+# through Wine, with the DLLs they need on WINEPATH.
+get_filename_component(_rvm_wine_run "${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_rvm_wine_run}")
