@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <arpa/inet.h>
-#include <iconv.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -26,14 +30,23 @@
 #include "core/validation/error_catalogue.h"
 #include "core/validation/record_validator.h"
 #include "core/xml/notification_document.h"
-#include "support/tempdir.h"
 #include "support/notification_files.h"
+#include "support/peer.h"
+#include "support/tempdir.h"
 
 namespace rvm {
 namespace {
 
+// "rvmtool check ARGS", the arguments split at blanks, started without a
+// shell so that the same call serves the Windows build.
 int RunCheckTool(const std::string& args, std::string& out) {
-    return test::Shell(std::string(RVM_TOOL) + " check " + args, out);
+    std::vector<std::string> argv = {RVM_TOOL, "check"};
+    for (std::size_t start = 0, blank; start < args.size(); start = blank + 1) {
+        blank = args.find(' ', start);
+        if (blank == std::string::npos) blank = args.size();
+        if (blank > start) argv.push_back(args.substr(start, blank - start));
+    }
+    return test::RunProgram(argv, out);
 }
 
 using Elements = std::vector<std::pair<std::string, std::string>>;
@@ -501,6 +514,9 @@ protected:
     }
 };
 
+// The listener is a POSIX socket; the guard it checks is the same code on
+// every system.
+#ifndef _WIN32
 TEST_F(HostileFileTest, ExternalEntitiesReadNothingAndConnectNowhere) {
     // A listening socket that nothing should connect to.
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -541,6 +557,7 @@ TEST_F(HostileFileTest, ExternalEntitiesReadNothingAndConnectNowhere) {
     EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a connection was opened";
     close(listener);
 }
+#endif
 
 TEST_F(HostileFileTest, BombsHugeAndRandomFiles) {
     std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE rvmemploy [\n<!ENTITY l0 \"ha\">\n";
@@ -665,7 +682,10 @@ TEST_F(HostileFileTest, ElementsWithManyAttributes) {
     EXPECT_EQ(r.entries[0], "-111 - Ред 2: " + reason);
 
     // Encodings in which the markup characters are other bytes: UTF-7 writes
-    // '=' as "+AD0-", EBCDIC every character; libxml2 decodes both.
+    // '=' as "+AD0-", EBCDIC every character; libxml2 decodes both through
+    // iconv (the Windows build has none and refuses such files as of an
+    // unknown encoding).
+#if __has_include(<iconv.h>)
     std::string utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<rvmemploy";
     for (int i = 0; i < 50000; ++i) utf7 += " a" + std::to_string(i) + "+AD0-\"1\"";
     EXPECT_EQ(Timed([&] { return Check(utf7 + ">"); }).entries[0], "-111 - Ред 2: " + reason);
@@ -681,6 +701,7 @@ TEST_F(HostileFileTest, ElementsWithManyAttributes) {
         return out;
     }();
     EXPECT_EQ(Timed([&] { return Check(ebcdic); }).entries[0], "-111 - Ред 2: " + reason);
+#endif
 }
 
 // ---- rvmtool check -----------------------------------------------------------
