@@ -33,5 +33,8 @@ private:
 int RunProgram(const std::vector<std::string>& argv);
 // The same, with what it wrote to its standard output and error, in one.
 int RunProgram(const std::vector<std::string>& argv, std::string& output);
+// `program` with `arguments` split at blanks (none of them holds one), as
+// a test writes a command line; started without a shell.
+int RunProgram(const std::string& program, const std::string& arguments, std::string& output);
 
 }  // namespace rvm::test

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,17 +41,6 @@ std::map<std::string, std::string> Contents(const AppFolders& f) {
             if (e.is_regular_file())
                 out[e.path().string()] = test::ReadFileBytes(e.path().string());
     return out;
-}
-
-int Shell(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Prepare(const ProgramFolder& p, const char* setup) {
@@ -115,7 +101,7 @@ TEST(FolderLock, AnOperationInAnotherProgramKeepsEveryOtherOut) {
 
     // The tool waits its moment too and says why it did nothing.
     std::string said;
-    EXPECT_EQ(Shell(std::string(RVM_TOOL) + " export 62 " + p.dir.Path().string(), &said), 2)
+    EXPECT_EQ(test::RunProgram(RVM_TOOL, "export 62 " + p.dir.Path().string(), said), 2)
         << said;
     EXPECT_NE(said.find(Busy(p)), std::string::npos) << said;
     EXPECT_EQ(Contents(f), before);

@@ -37,16 +37,10 @@
 namespace rvm {
 namespace {
 
-// "rvmtool check ARGS", the arguments split at blanks, started without a
-// shell so that the same call serves the Windows build.
+// "rvmtool check ARGS", started without a shell so that the same call
+// serves the Windows build.
 int RunCheckTool(const std::string& args, std::string& out) {
-    std::vector<std::string> argv = {RVM_TOOL, "check"};
-    for (std::size_t start = 0, blank; start < args.size(); start = blank + 1) {
-        blank = args.find(' ', start);
-        if (blank == std::string::npos) blank = args.size();
-        if (blank > start) argv.push_back(args.substr(start, blank - start));
-    }
-    return test::RunProgram(argv, out);
+    return test::RunProgram(RVM_TOOL, "check " + args, out);
 }
 
 using Elements = std::vector<std::pair<std::string, std::string>>;

@@ -14,17 +14,9 @@
 namespace rvm {
 namespace {
 
-// "dbf info PATH" and the like: the tool started without a shell, so that
-// a path is one argument whatever it holds.
+// "dbf info PATH" and the like, the tool started without a shell.
 int RunTool(const std::string& command, const std::string& path, std::string& out) {
-    std::vector<std::string> argv = {RVM_TOOL};
-    for (std::size_t start = 0, blank; start < command.size(); start = blank + 1) {
-        blank = command.find(' ', start);
-        if (blank == std::string::npos) blank = command.size();
-        argv.push_back(command.substr(start, blank - start));
-    }
-    argv.push_back(path);
-    return test::RunProgram(argv, out);
+    return test::RunProgram(RVM_TOOL, command + " " + path, out);
 }
 
 TEST(DbfTool, InfoAndDump) {
