@@ -11,6 +11,13 @@ namespace rvm::xml {
 // writes it as a character reference). Idempotent.
 void RegisterWindows1251();
 
+// The other encodings a file from other software may declare are read as
+// on Linux, where libxml2 reads them through the system's converter: the
+// Windows build, which has no such converter, registers the system's code
+// pages for the Cyrillic, Western and EBCDIC encodings and its own UTF-7
+// reader. Reading only; idempotent; nothing to do on Linux.
+void RegisterOtherEncodings();
+
 // The two halves of the converter, as libxml2 calls them: `*inlen` bytes
 // of `in` in, at most `*outlen` bytes out; on return both say how many were
 // used. The number written, or -2 at an invalid character (the counts then

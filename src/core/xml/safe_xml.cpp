@@ -481,6 +481,7 @@ void LockDownLibxml() {
         xmlInitParser();
         xmlSetExternalEntityLoader(RefuseExternal);
         RegisterWindows1251();
+        RegisterOtherEncodings();
     });
     // Per thread in libxml2: keep its stray messages off the terminal.
     xmlSetGenericErrorFunc(nullptr, Silent);

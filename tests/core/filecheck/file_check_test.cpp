@@ -6,9 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
-#if __has_include(<iconv.h>)
-#include <iconv.h>
-#endif
 
 #include <chrono>
 #include <filesystem>
@@ -252,6 +249,35 @@ TEST_F(FileCheckTest, RecordRules) {
             EXPECT_EQ(r.entries[0], c.entry) << c.what;
         }
         EXPECT_FALSE(FileCheckMode) << c.what;
+    }
+}
+
+// Software elsewhere writes other Cyrillic encodings than WINDOWS-1251; a
+// file is read in the encoding it declares, on every system the same way,
+// and a byte its encoding lacks is a fault of the document.
+TEST_F(FileCheckTest, FilesInOtherEncodingsReadAsDeclared) {
+    struct Case {
+        const char* encoding;
+        std::string first, second, third;  // ИВАН, ПЕТРОВ, ИВАНОВ in that encoding
+    };
+    const Case cases[] = {
+        {"KOI8-R", "\xE9\xF7\xE1\xEE", "\xF0\xE5\xF4\xF2\xEF\xF7", "\xE9\xF7\xE1\xEE\xEF\xF7"},
+        {"cp866", "\x88\x82\x80\x8D", "\x8F\x85\x92\x90\x8E\x82", "\x88\x82\x80\x8D\x8E\x82"},
+        {"ISO-8859-5", "\xB8\xB2\xB0\xBD", "\xBF\xB5\xC2\xC0\xBE\xB2", "\xB8\xB2\xB0\xBD\xBE\xB2"},
+        {"UTF-7", "+BBgEEgQQBB0-", "+BB8EFQQiBCAEHgQS-", "+BBgEEgQQBB0EHgQS-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const Elements names =
+            With(With(With(Conclusion(), "firstname", c.first), "secondname", c.second),
+                 "thirdname", c.third);
+        const std::string file = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                                 "\"?>\n<rvmemploy>\n<eik>121759222</eik>\n<contract>\n" +
+                                 Body(names) + Body(names) + "</contract>\n</rvmemploy>\n";
+        const auto r = Check(file);
+        EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << r.entries[0];
+        EXPECT_EQ(r.RecordCountText(), "2");
+
     }
 }
 
@@ -676,26 +702,26 @@ TEST_F(HostileFileTest, ElementsWithManyAttributes) {
     EXPECT_EQ(r.entries[0], "-111 - Ред 2: " + reason);
 
     // Encodings in which the markup characters are other bytes: UTF-7 writes
-    // '=' as "+AD0-", EBCDIC every character; libxml2 decodes both through
-    // iconv (the Windows build has none and refuses such files as of an
-    // unknown encoding).
-#if __has_include(<iconv.h>)
+    // '=' as "+AD0-", EBCDIC every character.
     std::string utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<rvmemploy";
     for (int i = 0; i < 50000; ++i) utf7 += " a" + std::to_string(i) + "+AD0-\"1\"";
     EXPECT_EQ(Timed([&] { return Check(utf7 + ">"); }).entries[0], "-111 - Ред 2: " + reason);
     const std::string ebcdic = [&] {
-        std::string text = "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<rvmemploy" + many + ">";
-        iconv_t cd = iconv_open("IBM037", "UTF-8");
-        std::string out(text.size(), '\0');
-        char* in = text.data();
-        char* to = out.data();
-        std::size_t inLeft = text.size(), outLeft = out.size();
-        iconv(cd, &in, &inLeft, &to, &outLeft);
-        iconv_close(cd);
+        // IBM037 for the printable ASCII characters and the line feed.
+        static const unsigned char printable[] = {
+            0x40, 0x5A, 0x7F, 0x7B, 0x5B, 0x6C, 0x50, 0x7D, 0x4D, 0x5D, 0x5C, 0x4E, 0x6B, 0x60,
+            0x4B, 0x61, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x5E,
+            0x4C, 0x7E, 0x6E, 0x6F, 0x7C, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9,
+            0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6,
+            0xE7, 0xE8, 0xE9, 0xBA, 0xE0, 0xBB, 0xB0, 0x6D, 0x79, 0x81, 0x82, 0x83, 0x84, 0x85,
+            0x86, 0x87, 0x88, 0x89, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0xA2,
+            0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xC0, 0x4F, 0xD0, 0xA1};
+        std::string out;
+        for (char c : "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<rvmemploy" + many + ">")
+            out += c == '\n' ? '\x25' : char(printable[c - ' ']);
         return out;
     }();
     EXPECT_EQ(Timed([&] { return Check(ebcdic); }).entries[0], "-111 - Ред 2: " + reason);
-#endif
 }
 
 // ---- rvmtool check -----------------------------------------------------------
