@@ -387,6 +387,7 @@ private slots:
         // The basis is the batch's, as leaving its list would have spread it.
         QCOMPARE(Column(f.folder, "F3"), (Strings{"11", "11"}));
         QCOMPARE(Column(f.folder, "ErrLine"), (Strings{"00009", "00002"}));
+        f.folder.KeepTable(kTable, "typed123.dbf");
         QCOMPARE(Column(f.folder, "F14A")[1],
                  std::string("гр.София,общ.Столична,обл.София (столица)"));
         QVERIFY(prompter.shown.empty());

@@ -435,6 +435,7 @@ private slots:
         QCOMPARE(prompter.MessageTexts(), QStringList());
         QCOMPARE(entry.State(), DataSetState::Browse);
         QCOMPARE(entry.Counter(), QStringLiteral("1 of 1") + kBrowseWord);
+        f.folder.KeepTable(kTable, "typed62.dbf");
 
         const QString activity =
             U("Отглеждане на зърнени (без ориз) и бобови растения и маслодайни семена").left(60);

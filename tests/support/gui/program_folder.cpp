@@ -50,4 +50,12 @@ void GuiProgramFolder::CopyShippedData() {
     }
 }
 
+void GuiProgramFolder::KeepTable(const char* table, const char* as) const {
+    const QString keep = qEnvironmentVariable("RVM_KEEP_TABLES");
+    if (keep.isEmpty()) return;
+    const QString to = keep + QLatin1Char('/') + QLatin1String(as);
+    QFile::remove(to);
+    if (!QFile::copy(Data(QLatin1String(table)), to)) qFatal("cannot keep %s", qPrintable(to));
+}
+
 }  // namespace rvm::gui::test

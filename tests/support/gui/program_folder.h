@@ -24,6 +24,10 @@ public:
     void WriteSettingsWithName(const QString& ownerName);
     // The schema files and the classifier database of the built program.
     void CopyShippedData();
+    // Copies a table of the data folder to the folder RVM_KEEP_TABLES names,
+    // as `as`, when it names one: the tables typed into the windows of two
+    // builds are compared byte for byte by the build scripts.
+    void KeepTable(const char* table, const char* as) const;
 
     QTemporaryDir dir;
     AppFolders folders;
