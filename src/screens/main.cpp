@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rvm-screens OUTDIR\n");
         return 2;
     }
-    outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // Taken from Qt's arguments: on Windows argv holds the code page's bytes.
+    outDir = QDir(QCoreApplication::arguments().at(1)).absolutePath();
     QDir().mkpath(outDir);
     PrepareApplication(app);
 

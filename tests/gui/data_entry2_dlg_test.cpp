@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include "gui/dataaware/db_navigator.h"
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
+#include "support/gui/host_tool.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"
 #include "support/gui/progress_watch.h"
@@ -1149,7 +1151,8 @@ private slots:
                      folder.isEmpty()
                          ? U("Файлът за ЗЕФ е в ") + QString::fromStdString(f.folder.folders.DataDir()) +
                                U(" с име ") + name
-                         : U("Файлът за ЗЕФ е в ") + chosen + U(" с име ") + name);
+                         : U("Файлът за ЗЕФ е в ") + QDir::toNativeSeparators(chosen) +
+                               U(" с име ") + name);
         }
         // The letter comes only with a copy.
         QCOMPARE(entry.letters, folder == QLatin1String("elsewhere")
@@ -1157,7 +1160,8 @@ private slots:
                                     : QStringList());
         // Saving the letter as PDF proposes the copy's folder and name.
         if (folder == QLatin1String("elsewhere"))
-            QCOMPARE(entry.letterGoesWith, elsewhere.path() + QLatin1Char('/') + name);
+            QCOMPARE(entry.letterGoesWith,
+                     QDir::toNativeSeparators(elsewhere.path() + QLatin1Char('/') + name));
         QCOMPARE(QFile::exists(elsewhere.path() + QLatin1Char('/') + name),
                  folder == QLatin1String("elsewhere"));
 
@@ -1168,10 +1172,11 @@ private slots:
         QCOMPARE(Column(f.folder, "ErrLine")[3], std::string("00001"));
         QCOMPARE(Column(f.folder, "ErrLine")[4], std::string("00002"));
         QCOMPARE(Column(f.folder, "Filename")[4], name.toStdString());
-        QCOMPARE(QProcess::execute(QStringLiteral("xmllint"),
-                                   {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                    f.folder.Data(QStringLiteral("rvm_123_employer.xsd")),
-                                    f.folder.Data(name)}),
+        SKIP_WITHOUT_HOST_TOOLS();
+        QCOMPARE(RunHostTool(QStringLiteral("xmllint"),
+                             {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                              f.folder.Data(QStringLiteral("rvm_123_employer.xsd")),
+                              f.folder.Data(name)}),
                  0);
         // Every row is shown now, the sent ones too.
         QVERIFY(!entry.window->CheckBox1->isChecked());

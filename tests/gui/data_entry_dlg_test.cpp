@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "gui/dataaware/db_navigator.h"
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
+#include "support/gui/host_tool.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"
 #include "support/gui/progress_watch.h"
@@ -323,8 +325,10 @@ public:
     // platform takes the first by name).
     static void initMain() {
         if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return;
-        static QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("screens.json"));
+        // Named relative to the working folder: the platform's arguments are
+        // separated by ':', which a Windows path has after its drive letter.
+        static QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
+        const QString path = QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return;
         auto screen = [](const char* name, int x, int width, int height) {
@@ -452,17 +456,19 @@ private slots:
             "", "0", "0", ""};
         QString expected = QStringLiteral("1\n");
         for (qsizetype i = 0; i < fields.size(); ++i) expected += fields[i] + '=' + values[i] + '\n';
-        std::string out;
-        QCOMPARE(rvm::test::RunPython(
-                     "from dbfread import DBF\n"
-                     "t = DBF('" + f.folder.DataPath(kTable) + "', encoding='cp1251', lowernames=True)\n"
-                     "rows = list(t)\n"
-                     "print(len(rows))\n"
-                     "for k in '" + fields.join(' ').toStdString() + "'.split():\n"
-                     "    print(k + '=' + rows[-1][k])\n",
-                     out),
+        QByteArray out;
+        SKIP_WITHOUT_HOST_TOOLS();
+        QCOMPARE(RunHostPython(QStringLiteral("import sys\n"
+                                              "from dbfread import DBF\n"
+                                              "t = DBF(sys.argv[1], encoding='cp1251', lowernames=True)\n"
+                                              "rows = list(t)\n"
+                                              "print(len(rows))\n"
+                                              "for k in '%1'.split():\n"
+                                              "    print(k + '=' + rows[-1][k])\n")
+                                   .arg(fields.join(' ')),
+                               {f.folder.Data(QLatin1String(kTable))}, &out),
                  0);
-        QCOMPARE(QString::fromStdString(out), expected);
+        QCOMPARE(QString::fromUtf8(out), expected);
     }
 
     // F2 on an incomplete record lists what is missing; nothing is stored
@@ -1040,13 +1046,14 @@ private slots:
         QCOMPARE(numbers, left);
         if (icon == MessageIcon::Question && confirm) {
             QCOMPARE(entry.Counter(), QStringLiteral("1 of %1").arg(rows - 1) + kBrowseWord);
-            std::string out;
-            QCOMPARE(rvm::test::RunPython("from dbfread import DBF\n"
-                                          "print(len(DBF('" + f.folder.DataPath(kTable) +
-                                              "').deleted))\n",
-                                          out),
+            QByteArray out;
+            SKIP_WITHOUT_HOST_TOOLS();
+            QCOMPARE(RunHostPython(QStringLiteral("import sys\n"
+                                                  "from dbfread import DBF\n"
+                                                  "print(len(DBF(sys.argv[1]).deleted))\n"),
+                                   {f.folder.Data(QLatin1String(kTable))}, &out),
                      0);
-            QCOMPARE(out, std::string("0\n"));
+            QCOMPARE(out, QByteArray("0\n"));
         }
     }
     void deletionRules_data() {
@@ -1635,11 +1642,12 @@ private slots:
         } else {
             QCOMPARE(messages.size(), std::size_t(2));
             QCOMPARE(messages[1].caption, U("Създаване на файл за ЗЕФ"));
-            QCOMPARE(messages[1].text, U("Файлът за ЗЕФ е в ") + (copied ? chosen : dataFolder) +
-                                           U(" с име ") + name);
+            // The folder as the system writes it, whatever the chooser gave.
+            const QString shown = QDir::toNativeSeparators(copied ? chosen : dataFolder);
+            QCOMPARE(messages[1].text, U("Файлът за ЗЕФ е в ") + shown + U(" с име ") + name);
             QCOMPARE(letters, QStringList{QStringLiteral("00008/2")});
             // Saving the letter as PDF proposes the file's folder and name.
-            QCOMPARE(letterGoesWith, (copied ? chosen : dataFolder) + QLatin1Char('/') + name);
+            QCOMPARE(letterGoesWith, shown + QDir::separator() + name);
         }
         if (copied) QVERIFY(QFile::exists(elsewhere.path() + QLatin1Char('/') + name));
 

@@ -11,15 +11,19 @@
 #include "core/reports/inquiries.h"
 #include "core/text/cp1251.h"
 #include "paint/report_painter.h"
+#include "support/gui/host_tool.h"
 #include "support/tables.h"
 
 namespace {
 
 QString PdfText(const QString& pdf) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) return {};
-    return QString::fromUtf8(reader.readAllStandardOutput());
+    QByteArray text;
+    if (rvm::gui::test::RunHostTool(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-layout"), pdf,
+                                     QStringLiteral("-")},
+                                    &text) != 0)
+        return {};
+    return QString::fromUtf8(text);
 }
 
 }  // namespace
@@ -50,6 +54,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("history.pdf"));
         rvm::paint::WritePdf(rvm::report::PersonHistory(source, person), pdf);
 
+        SKIP_WITHOUT_HOST_TOOLS();
         const QStringList pages = PdfText(pdf).split(QChar('\f'), Qt::SkipEmptyParts);
         QCOMPARE(pages.size(), 3);
         for (int p = 0; p < 3; ++p) {

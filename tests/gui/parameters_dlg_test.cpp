@@ -32,6 +32,7 @@
 #include "gui/dataaware/db_grid.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
+#include "support/gui/host_tool.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"
 #include "support/gui/scripted_prompter.h"
@@ -349,18 +350,22 @@ private slots:
         QCOMPARE(rvm::ActiveEmployerId(folder.folders), std::string(kFirmB.id));
         QVERIFY(prompter.MessageTexts() == QStringList{kIncomplete});
 
-        std::string out;
-        const int rc = rvm::test::RunPython(
-            "from dbfread import DBF\n"
-            "d = '" + folder.folders.DataDir() + "'\n"
-            "for r in DBF(d + 'firms.dbf', encoding='cp1251'):\n"
-            "    print(r['ONO'], r['ONOFLAG'], r['INTCNT'], r['ONAME'])\n"
-            "for r in DBF(d + '123456786_1_62_2025.dbf', encoding='cp1251'):\n"
-            "    print(r['F5'], r['INTID'])\n"
-            "print(len(DBF(d + 'UTD62_2025.DBF')))\n",
-            out);
+        QByteArray out;
+        SKIP_WITHOUT_HOST_TOOLS();
+        const int rc = RunHostPython(
+            QStringLiteral("import sys\n"
+                           "from dbfread import DBF\n"
+                           "for r in DBF(sys.argv[1], encoding='cp1251'):\n"
+                           "    print(r['ONO'], r['ONOFLAG'], r['INTCNT'], r['ONAME'])\n"
+                           "for r in DBF(sys.argv[2], encoding='cp1251'):\n"
+                           "    print(r['F5'], r['INTID'])\n"
+                           "print(len(DBF(sys.argv[3])))\n"),
+            {folder.Data(QStringLiteral("firms.dbf")),
+             folder.Data(QStringLiteral("123456786_1_62_2025.dbf")),
+             folder.Data(QStringLiteral("UTD62_2025.DBF"))},
+            &out);
         QCOMPARE(rc, 0);
-        QCOMPARE(QString::fromStdString(out),
+        QCOMPARE(QString::fromUtf8(out),
                  U("123456786 1 00004 Фирма А ООД\n7501020018 0 00000 Петър Иванов\nA62 00004\n0\n"));
     }
 
@@ -779,11 +784,14 @@ private slots:
             fields += (fields.empty() ? "" : "; ") + part[0].toStdString() + " C(" +
                       part[2].toStdString() + ")";
         }
-        const std::string firms = folder.DataPath("firms.dbf");
-        std::string out;
-        QCOMPARE(rvm::test::RunPython(
+        const QString firms = folder.Data(QStringLiteral("firms.dbf"));
+        QByteArray out;
+        SKIP_WITHOUT_HOST_TOOLS();
+        QCOMPARE(RunHostPython(
+                     QString::fromStdString(
+                     "import sys\n"
                      "import dbf\n"
-                     "t = dbf.Table('" + firms + "', '" + fields + "', codepage='cp1251')\n"
+                     "t = dbf.Table(sys.argv[1], '" + fields + "', codepage='cp1251')\n"
                      "t.open(dbf.READ_WRITE)\n"
                      "t.append(dict(intcnt='00000', oname='Тест ООД', ono='1234567890',"
                      " onoflag='2', bossname='Иван Петров', addressk='София, ул. Първа 1',"
@@ -791,8 +799,8 @@ private slots:
                      "t.append(dict(intcnt='00000', oname='Фирма А ООД', ono='123456786',"
                      " onoflag='1', bossname='Мария Колева', addressk='Варна',"
                      " address8='Варна', flagegn='0'))\n"
-                     "t.close()\n",
-                     out),
+                     "t.close()\n"),
+                     {firms}, &out),
                  0);
         rvm::CreateArt62Table(folder.folders, rvm::ParkedArt62TableName("123456786", "1"));
         rvm::CreateArt123Table(folder.folders, rvm::ParkedArt123TableName("123456786", "1"));
@@ -815,14 +823,17 @@ private slots:
         QCOMPARE(program.window.LabelFirmName->text(), U(" Фирма А ООД "));
         QVERIFY(prompter.Messages().empty());
 
-        QCOMPARE(rvm::test::RunPython("import dbf\n"
-                                      "t = dbf.Table('" + firms + "')\n"
-                                      "t.open()\n"
-                                      "for r in t:\n"
-                                      "    print(r.ono.strip(), r.addressk.strip(), r.bossname.strip())\n",
-                                      out),
+        SKIP_WITHOUT_HOST_TOOLS();
+        QCOMPARE(RunHostPython(QStringLiteral("import sys\n"
+                                              "import dbf\n"
+                                              "t = dbf.Table(sys.argv[1])\n"
+                                              "t.open()\n"
+                                              "for r in t:\n"
+                                              "    print(r.ono.strip(), r.addressk.strip(), "
+                                              "r.bossname.strip())\n"),
+                               {firms}, &out),
                  0);
-        QCOMPARE(QString::fromStdString(out),
+        QCOMPARE(QString::fromUtf8(out),
                  U("1234567890 Пловдив, ул. Втора 2 Иван Петров\n123456786 Варна Мария Колева\n"));
     }
 

@@ -4,14 +4,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include "gui/app/prompter.h"
 #include "gui/app/window_title.h"
@@ -39,6 +42,15 @@ void WhenModalShows(std::function<void()> look) {
     });
     timer->start(5);
 }
+
+// Takes the URLs the program hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
 
 }  // namespace
 
@@ -126,6 +138,35 @@ private slots:
             QVERIFY2(text.contains(QDir::toNativeSeparators(c.file)), qPrintable(text));
         }
         qputenv("PATH", path);
+    }
+
+    // The page goes to the desktop (on Windows the shell) as a local file URL
+    // at the topic's anchor, from a folder with Cyrillic names given with
+    // the system's separators (a drive letter on Windows).
+    void helpOpensAsALocalFileUrlAtTheTopic() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QString::fromUtf8("Програми/РВМ на ЗЕФ"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString page = QDir::toNativeSeparators(folder + QStringLiteral("/help.html"));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        QtPrompter prompter;
+        prompter.OpenHelp(page, 104);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        const QUrl url = catcher.urls[0];
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(url.fragment(), QStringLiteral("help-104"));
+        // The text the shell gets names the same file.
+        const QString sent = url.toString(QUrl::FullyEncoded);
+        QVERIFY2(sent.startsWith(QStringLiteral("file:///")), qPrintable(sent));
+        QVERIFY2(sent.endsWith(QStringLiteral("/help.html#help-104")), qPrintable(sent));
+        QCOMPARE(QUrl(sent).toLocalFile(), QDir::fromNativeSeparators(page));
+        QVERIFY(QFileInfo::exists(QUrl(sent).toLocalFile()));
     }
 
     // A question whose text names its buttons shows them under those names,

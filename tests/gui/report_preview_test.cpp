@@ -23,6 +23,7 @@
 #include "gui/reports/report_preview.h"
 #include "gui/reports/reports_dlg.h"
 #include "paint/report_painter.h"
+#include "support/gui/host_tool.h"
 #include "support/gui/program_folder.h"
 #include "support/gui/scripted_prompter.h"
 
@@ -50,13 +51,13 @@ void ShipProject(const GuiProgramFolder& folder) {
 
 // The text of a PDF file as pdftotext reads it, blanks run together.
 QString PdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+    QByteArray text;
+    if (RunHostTool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")}, &text) != 0) {
         qWarning("pdftotext (Debian poppler-utils) could not read %s", qPrintable(path));
         return {};
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    return QString::fromUtf8(text).simplified();
 }
 
 // Runs `act` on the preview once it is on screen, then closes it; nothing
@@ -147,6 +148,7 @@ void ReportPreviewTest::theLetterIsPreviewedWithOneCopyThenTwo() {
     QCOMPARE(prompter.shown[0].copies, 1);
     QCOMPARE(prompter.shown[1].copies, 2);
     // What went to the printer is the letter, as many times as offered.
+    SKIP_WITHOUT_HOST_TOOLS();
     const QString once = PdfText(printed[0]);
     QCOMPARE(once.count(QString::fromUtf8("ПРИДРУЖИТЕЛНО ПИСМО")), 1);
     QVERIFY2(once.contains(QString::fromUtf8("Строител АД")), qPrintable(once));
@@ -183,6 +185,7 @@ void ReportPreviewTest::theLetterIsSavedAsPdf() {
     QCOMPARE(again.shown, 1);
     QCOMPARE(prompter.shown.back().kind, Prompted::Kind::SaveFile);
     QCOMPARE(prompter.shown.back().text, copies.filePath(QStringLiteral("RVM123_1217592229-00004.pdf")));
+    SKIP_WITHOUT_HOST_TOOLS();
     const QString text = PdfText(pdf + QStringLiteral(".pdf"));
     for (const char* part : {"ТЕРИТОРИАЛНА ДИРЕКЦИЯ", "Работодател: Строител АД",
                              "1 2 1 7 5 9 2 2 2", "София, ул. Шипка 6", "Пловдив, бул. Марица 2",
@@ -357,10 +360,14 @@ void ReportPreviewTest::aPdfIsWrittenWholeOrNotAtAll() {
         return QDir(folder).entryList({QStringLiteral("~rvm*.tmp")}, QDir::Files | QDir::Hidden);
     };
 
-    // A device under the name is refused and stays what it was.
-    QVERIFY(refused(QStringLiteral("/dev/full")));
-    QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
-    QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    // A device under the name is refused and stays what it was (Windows
+    // has no device of this kind).
+    const QString device = QStringLiteral("/dev/full");
+    if (QFileInfo(device).exists()) {
+        QVERIFY(refused(device));
+        QVERIFY(QFileInfo(device).exists());
+        QVERIFY(!QFileInfo(device).isFile());
+    }
 
     // A killed writer's temporary file goes; the new PDF is whole.
     QTemporaryDir folder;

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,22 +15,23 @@ using namespace rvm::gui::test;
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 private slots:
-    // The real program holds the lock; a second copy is refused with the
-    // message, and once the first copy is killed its lock is free again.
+    // The real program holds the guard; a second copy is refused with the
+    // message, and once the first copy is killed the guard is free again
+    // (a lock file it leaves behind counts as free).
     void secondCopyIsRefusedUntilTheFirstIsKilled() {
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         GuiProgramFolder folder;
         folder.WriteCompleteSettings();
         // The program runs from its own folder, so it works on this one.
-        const QString program = folder.App(QStringLiteral("rvm"));
+        const QString program = folder.App(QFileInfo(QStringLiteral(RVM_PROGRAM)).fileName());
         QVERIFY(QFile::copy(QStringLiteral(RVM_PROGRAM), program));
 
         QProcess first;
         first.setProgram(program);
         first.start();
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(OneCopyLockPath()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(OneCopyRuns(), 20000);
 
         ScriptedPrompter prompter;
         prompter.answers = {Answer::Ok};
@@ -44,10 +45,15 @@ private slots:
 
         first.kill();
         QVERIFY(first.waitForFinished());
-        QVERIFY(QFile::exists(OneCopyLockPath()));  // left behind
+        const QString lockFile = OneCopyLockFile();
+        if (!lockFile.isEmpty()) QVERIFY(QFile::exists(lockFile));  // left behind
+        QVERIFY(!OneCopyRuns());
         auto lock = TakeOneCopyLock();
         QVERIFY(lock);
+        QVERIFY(OneCopyRuns());
         QVERIFY(!TakeOneCopyLock());  // and now this copy is the one
+        lock.reset();
+        QVERIFY(!OneCopyRuns());
     }
 };
 

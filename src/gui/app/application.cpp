@@ -3,11 +3,8 @@
 #include <clocale>
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QLockFile>
-#include <QStandardPaths>
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QWidget>
@@ -55,22 +52,7 @@ bool ApplicationKeys::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QString OneCopyLockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/OneCopyMutex.lock");
-}
-
-std::unique_ptr<QLockFile> TakeOneCopyLock() {
-    auto lock = std::make_unique<QLockFile>(OneCopyLockPath());
-    // A running copy holds its lock however long it runs; only a lock whose
-    // process is gone is stale.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return nullptr;
-    return lock;
-}
-
-std::unique_ptr<QLockFile> TakeOneCopyLockOrTell() {
+std::unique_ptr<OneCopyLock> TakeOneCopyLockOrTell() {
     auto lock = TakeOneCopyLock();
     if (!lock)
         Tell(nullptr, QString::fromUtf8("РВМ на ЗЕФ"),

@@ -4,8 +4,9 @@
 
 #include <QObject>
 
+#include "gui/app/one_copy.h"
+
 class QApplication;
-class QLockFile;
 
 namespace rvm::gui {
 
@@ -34,13 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The single-instance guard: a lock file named "OneCopyMutex" in the user's
-// runtime folder. A lock left by a copy that was killed counts as free. The
-// returned lock is held until it is destroyed; nullptr when another copy runs.
-std::unique_ptr<QLockFile> TakeOneCopyLock();
-// The lock file's path.
-QString OneCopyLockPath();
-// TakeOneCopyLock, telling the user when another copy runs.
-std::unique_ptr<QLockFile> TakeOneCopyLockOrTell();
+// TakeOneCopyLock (one_copy.h), telling the user when another copy runs.
+std::unique_ptr<OneCopyLock> TakeOneCopyLockOrTell();
 
 }  // namespace rvm::gui

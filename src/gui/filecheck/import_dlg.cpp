@@ -1,7 +1,7 @@
 #include "gui/filecheck/import_dlg.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
@@ -143,8 +143,10 @@ void TImportDlg::CheckFile() {
             QCoreApplication::processEvents();
             return self && self->isVisible();
         };
+        // File names go to the core as UTF-8 (QFile::encodeName would give
+        // the Windows code page there).
         const FileCheckResult result =
-            CheckNotificationFile(QFile::encodeName(path).toStdString(), kind,
+            CheckNotificationFile(QDir::toNativeSeparators(path).toStdString(), kind,
                                   SchemaPath(kind, folders), classifiers, options);
         if (!self) return;
         ProgressBar1->setValue(ProgressBar1->maximum());

@@ -19,7 +19,7 @@ void WriteCp1251(const QString& path, const QString& text) {
 
 GuiProgramFolder::GuiProgramFolder() : previous_(ProgramFolders()) {
     QDir(dir.path()).mkdir(QStringLiteral("data"));
-    folders = AppFolders(dir.path().toStdString());
+    folders = AppFolders(QDir::toNativeSeparators(dir.path()).toStdString());
     SetProgramFolders(folders);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -8,13 +9,16 @@
 namespace rvm::gui::test {
 
 // A temporary program folder with an empty data folder, made the program's
-// folder for the life of the object.
+// folder for the life of the object. Its paths use the system's separators,
+// as the program's own folder does.
 class GuiProgramFolder {
 public:
     GuiProgramFolder();
     ~GuiProgramFolder();
 
-    QString App(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString App(const QString& name) const {
+        return QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + name);
+    }
     QString Data(const QString& name) const { return App(QStringLiteral("data/") + name); }
     std::string DataPath(const char* name) const { return Data(QString::fromUtf8(name)).toStdString(); }
 
