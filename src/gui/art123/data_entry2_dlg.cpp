@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDate>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,7 +95,11 @@ void TDataEntry2Dlg::BuildControls() {
         c.at = Down(c.at);
         rows.push_back(std::move(c));
     };
-    constexpr int kBox = 346;  // where the header's boxes begin, past the longest caption
+    // The header's boxes begin past its longest caption, in the window's
+    // font as this system draws it (wider faces stand in for it elsewhere).
+    const QFont font(QStringLiteral("MS Sans Serif"), 8);
+    const char* const longestCaption = "4.ЕИК на предишен работодател/орган по назначаването";
+    const int kBox = std::max(346, 8 + QFontMetrics(font).horizontalAdvance(Q(longestCaption)) + 6);
 
     add(Control(Label, "LabelRecNo", {334, 9, 200, 16}).Into(LabelRecNo));
     add(Control(Image, "Image1", {8, 36, 48, 30}).Into(Image1));
@@ -124,8 +129,7 @@ void TDataEntry2Dlg::BuildControls() {
             .Into(DBComboBox2));
     add(Control(Label, "LabelBasis", {kBox + 52, 128, 644 - kBox - 52, 28}).Looks(kWrap | kSmall)
             .Into(LabelBasis));
-    add(Control(Label, "Label4", {8, 162, 0, 0},
-                "4.ЕИК на предишен работодател/орган по назначаването"));
+    add(Control(Label, "Label4", {8, 162, 0, 0}, longestCaption));
     add(Control(DataEdit, "DBEdit1", {kBox, 159, 110, 21}).Tab(tab++).Help(203).Style(kGreen)
             .Into(DBEdit1));
     add(Control(Label, "Label5", {8, 185, 0, 0}, "5.ЕИК на нов работодател/орган по назначаване"));
@@ -154,7 +158,7 @@ void TDataEntry2Dlg::BuildControls() {
             .Style("color: red; font-weight: bold; border-top: 1px solid #a0a0a0;")
             .Into(StatusLine));
 
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(font);
     BuildForm(this,
               {.name = "DataEntry2Dlg", .caption = Q(VersionText) + Q(" Въвеждане"),
                .size = {652, 447 + kMenuHeight}, .help = 200, .keysFirst = true},
