@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QString>
 
 #include "paint/report_painter.h"
@@ -36,6 +37,16 @@ void WriteLetterPdf(const AppFolders& folders, const report::LetterCounts& count
         QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false\ndefault.warning=false"));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // On Windows the offscreen platform reads its fonts from a folder,
+        // by default one beside Qt's own libraries, which a shipped copy
+        // does not have: without a font the letter would come out with no
+        // text at all. The system's fonts folder it is, unless
+        // QT_QPA_FONTDIR names another. (Elsewhere fontconfig finds the
+        // fonts and the folder is not read.)
+        if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+            const QString fonts = QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
+            if (!fonts.isEmpty()) qputenv("QT_QPA_FONTDIR", fonts.toLocal8Bit());
+        }
         static int argc = 1;
         static char name[] = "rvmtool";
         static char* argv[] = {name, nullptr};
