@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -52,6 +53,10 @@ void WriteLetterPdf(const AppFolders& folders, const report::LetterCounts& count
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    // Without a font the letter would be written with no text at all.
+    if (QFontDatabase::families().isEmpty())
+        throw Error(Format("Няма шрифтове за писмото в папката %s (друга се задава с QT_QPA_FONTDIR).",
+                           qEnvironmentVariable("QT_QPA_FONTDIR").toStdString()));
     paint::WritePdf(letter, QString::fromStdString(path));
 }
 
