@@ -5,6 +5,13 @@
 # finds them at "../share/rvm" from its own folder and copies them into the
 # user's own folder on the first start. The two paths must stay in step with
 # InstalledTemplatesRelative in src/core/base/program_place.h.
+
+# The Windows build makes a portable zip and an installer instead.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/package.cmake)
+  return()
+endif()
+
 set(RVM_TEMPLATES_DEST share/rvm)
 
 install(TARGETS rvmtool RUNTIME DESTINATION bin)

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QString>
 
 #include "paint/report_painter.h"
@@ -36,11 +38,25 @@ void WriteLetterPdf(const AppFolders& folders, const report::LetterCounts& count
         QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false\ndefault.warning=false"));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // On Windows the offscreen platform reads its fonts from a folder,
+        // by default one beside Qt's own libraries, which a shipped copy
+        // does not have: without a font the letter would come out with no
+        // text at all. The system's fonts folder it is, unless
+        // QT_QPA_FONTDIR names another. (Elsewhere fontconfig finds the
+        // fonts and the folder is not read.)
+        if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+            const QString fonts = QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
+            if (!fonts.isEmpty()) qputenv("QT_QPA_FONTDIR", fonts.toLocal8Bit());
+        }
         static int argc = 1;
         static char name[] = "rvmtool";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
+    // Without a font the letter would be written with no text at all.
+    if (QFontDatabase::families().isEmpty())
+        throw Error(Format("Няма шрифтове за писмото в папката %s (друга се задава с QT_QPA_FONTDIR).",
+                           qEnvironmentVariable("QT_QPA_FONTDIR").toStdString()));
     paint::WritePdf(letter, QString::fromStdString(path));
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app/bootstrap.h"
@@ -19,10 +20,12 @@
 #include "core/base/globals.h"
 #include "core/base/journal.h"
 #include "core/dbf/dbf_table.h"
+#include "core/dbf/system.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
 #include "core/error.h"
+#include "core/file_path.h"
 #include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/text/trim.h"
@@ -179,6 +182,37 @@ void MakeBothExportTables(const AppFolders& f) {
     AddArt123ExportRows(f);
 }
 
+// A folder the tool prepared ("rvmtool init") made ready for the tool's
+// exports: the active employer 121759222 with a conclusion and a change
+// (Art. 62) and two people of one change of employer (Art. 123) pending,
+// each as the entry windows store a row, so that they pass the check the
+// export makes before writing.
+void MakeToolExportRows(const AppFolders& f) {
+    SaveParameters(f, ParameterMode::New, test::CompleteEmployer("Фирма", "121759222", 1), true,
+                   false, nullptr);
+    const std::string table62 = f.DataDir() + Art62TableName;
+    test::AddRow(table62, {{"F1", "01"}, {"F2", "0"}, {"F3", "1"}, {"F4", "121759222"},
+                           {"F4A", "0"}, {"F5", "7501020018"}, {"F6", "0"}, {"F7", "Иван"},
+                           {"F8", "Петров"}, {"F9", "Иванов"}, {"F10", "05.01.2019"},
+                           {"F12", "01"}, {"F14", "07.01.2019"}, {"F18", "1500.00"},
+                           {"F19", "24116004"}, {"F19A", "Счетоводител"}, {"F21", "6920"},
+                           {"F22", "68134"}, {"F23", "1"}, {"F23A", "08"}, {"F24", "20"},
+                           {"F33", "0"}});
+    test::AddRow(table62, {{"F1", "01"}, {"F2", "1"}, {"F3", "2"}, {"F4", "121759222"},
+                           {"F5", "7501020018"}, {"F6", "0"}, {"F7", "Иван"}, {"F8", "Петров"},
+                           {"F9", "Иванова"}, {"F10", "05.01.2019"}, {"F12", "01"},
+                           {"F14", "07.01.2019"}, {"F16", "01.03.2025"}, {"F16A", "02.03.2025"},
+                           {"F18", "1234.50"}, {"F19", "24116004"}, {"F21", "6920"},
+                           {"F22", "68134"}, {"F23", "2"}, {"F23A", "40"}, {"F24", "020"},
+                           {"F33", "1"}});
+    for (const auto& [person, name] : {std::pair{"7501020018", "Иван"}, {"8001010013", "Петър"}})
+        test::AddRow(f.DataDir() + Art123TableName,
+                     {{"F1", "01"}, {"F2", "0"}, {"F3", "1"}, {"F4", "831826256"},
+                      {"F5", "121759222"}, {"F6", person}, {"F7", "0"}, {"F8", name},
+                      {"F10", "Иванов"}, {"F11", "05.01.2019"}, {"F12", "01"},
+                      {"F13", "01.02.2025"}, {"F14", "68134"}});
+}
+
 // Holds the folder as an operation does until stdin closes; with `journal`
 // it has committed a rename by then (of data/~rvmheld.tmp to
 // data/held.txt) that it has not carried out.
@@ -265,6 +299,7 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
     else if (op == "export123-table") MakeArt123ExportTable(f);
     else if (op == "export123-state") PrintExportState(f, NotificationKind::Art123);
     else if (op == "export-both-tables") MakeBothExportTables(f);
+    else if (op == "tool-export-rows") MakeToolExportRows(f);
     else if (op == "hold") HoldFolder(f, false);
     else if (op == "hold-journal") HoldFolder(f, true);
     else if (op == "export" || op == "export123") {
@@ -318,7 +353,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return Run(argv[1], rvm::AppFolders(std::filesystem::path(argv[2])), argv + 3);
+        // The folder as UTF-8 (Windows hands argv over in its narrow code
+        // page, which may not hold the folder's name).
+        const std::vector<std::string> args = rvm::dbf::ProgramArguments(argc, argv);
+        return Run(args[1], rvm::AppFolders(rvm::PathOf(args[2])), argv + 3);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
