@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/dbf/errors.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
 #include "core/file_path.h"
 
@@ -173,6 +174,7 @@ void OsFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
         OVERLAPPED o = At(offset + std::int64_t(done));
         DWORD put = 0;
         const DWORD want = DWORD(std::min(size - done, kIoChunk));
+        BeforeFileChange(FileChange::Write);
         if (WriteFile(HandleOf(fd_), data + done, want, &put, &o) && put > 0) {
             done += put;
             continue;
@@ -199,11 +201,13 @@ bool OsFile::Describe(FileDescription& out) const {
 void OsFile::Truncate(std::int64_t size) {
     FILE_END_OF_FILE_INFO end;
     end.EndOfFile.QuadPart = size;
+    BeforeFileChange(FileChange::Truncate);
     if (!SetFileInformationByHandle(HandleOf(fd_), FileEndOfFileInfo, &end, sizeof end))
         throw WriteFailed(int(GetLastError()), path_, size);
 }
 
 void OsFile::Sync() {
+    BeforeFileChange(FileChange::Flush);
     if (!FlushFileBuffers(HandleOf(fd_))) throw Error(Format("Error on Flush for file %s", path_));
 }
 

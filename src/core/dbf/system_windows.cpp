@@ -22,18 +22,23 @@ int ProcessId() { return int(GetCurrentProcessId()); }
 
 // Renames are written through, so the folder needs no separate flush.
 bool RenameReplacing(const std::string& from, const std::string& to) {
+    BeforeFileChange(FileChange::Rename);
     return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 Renamed RenameNoReplace(const std::string& from, const std::string& to) {
+    BeforeFileChange(FileChange::Rename);
     if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return Renamed::Done;
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Renamed::Taken
                                                                         : Renamed::Failed;
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) {
+    BeforeFileChange(FileChange::Delete);
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
 
 void SyncFolder(const std::string&) {}
 
