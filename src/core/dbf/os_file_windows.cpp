@@ -259,10 +259,11 @@ FileRead ReadRegularFile(const std::string& path, std::string& bytes) {
 }
 
 bool ThereButNotAFile(const std::string& path) {
-    if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     if (IsFolder(path)) return true;
-    const HANDLE h = OpenHandle(path, 0, kShareAll, OPEN_EXISTING);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    // A pipe (\\.\pipe\...) has no attributes to read: only opening it
+    // tells that it is there, or that all its instances are taken.
+    const HANDLE h = OpenHandle(path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_PIPE_BUSY;
     const bool regular = RegularFile(h);
     CloseHandle(h);
     return !regular;
