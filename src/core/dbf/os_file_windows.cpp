@@ -110,10 +110,20 @@ OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
     f.writable_ = writable;
     // The system's share modes keep an exclusive opener alone and keep
     // shared openers out while one holds the file.
-    const HANDLE h = OpenHandle(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0),
-                                share == Share::Shared ? kShareAll : kShareNone, OPEN_EXISTING);
+    // A file another program is replacing by a rename is "delete pending"
+    // for a moment, and refuses every opening with access denied meanwhile:
+    // that is tried again for a while before it counts.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt <= 25; ++attempt) {
+        h = OpenHandle(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0),
+                       share == Share::Shared ? kShareAll : kShareNone, OPEN_EXISTING);
+        if (h != INVALID_HANDLE_VALUE) break;
+        error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED || IsFolder(path)) break;
+        Sleep(20);
+    }
     if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             throw FileNotFound(path);
         throw OpenFailed(path, error);
