@@ -2,9 +2,17 @@
 // own, so that the crash tests can kill it at any system call; also prepares
 // the folders they start from and prints a folder's contents in one
 // comparable form.
+//
+// Where no system tracer can kill it (Windows), it kills itself through the
+// core's file-change hook: "--kill-at KIND:N" ends the process just before
+// the Nth call of that kind (write, flush, truncate, rename, delete, link),
+// and "--count-calls FILE" writes how many calls of each kind the operation
+// made, one "KIND COUNT" line each.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -29,6 +37,7 @@
 #include "core/base/data_files.h"
 #include "core/records/layouts.h"
 #include "core/text/trim.h"
+#include "support/peer.h"
 #include "support/program_folder.h"
 #include "support/tables.h"
 
@@ -36,6 +45,38 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace rvm;
+
+// ---- kill points ------------------------------------------------------------
+
+constexpr std::array<const char*, 6> kChangeNames = {"write",  "flush",  "truncate",
+                                                     "rename", "delete", "link"};
+
+std::array<int, kChangeNames.size()> changeCounts{};
+int killKind = -1;
+int killAt = 0;
+
+void CountChange(dbf::FileChange change) {
+    const int kind = int(change);
+    if (++changeCounts[std::size_t(kind)] == killAt && kind == killKind) test::KillThisProcess();
+}
+
+// "write:3": kills before the third write.
+bool SetKillPoint(const std::string& point) {
+    const std::size_t colon = point.find(':');
+    if (colon == std::string::npos) return false;
+    for (std::size_t k = 0; k < kChangeNames.size(); ++k)
+        if (point.compare(0, colon, kChangeNames[k]) == 0) killKind = int(k);
+    killAt = std::atoi(point.c_str() + colon + 1);
+    return killKind >= 0 && killAt > 0;
+}
+
+void WriteCounts(const std::string& path) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    for (std::size_t k = 0; k < kChangeNames.size(); ++k)
+        if (changeCounts[k] > 0) std::fprintf(out, "%s %d\n", kChangeNames[k], changeCounts[k]);
+    std::fclose(out);
+}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -288,7 +329,7 @@ void PrintExportState(const AppFolders& f, NotificationKind kind) {
     }
 }
 
-int Run(const std::string& op, const AppFolders& f, char** rest) {
+int Run(const std::string& op, const AppFolders& f, const std::vector<std::string>& rest) {
     if (op == "old") MakeOldFolder(f);
     else if (op == "two") MakeTwoEmployers(f);
     else if (op == "start") RunBootstrap(f, nullptr);
@@ -317,6 +358,7 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
         }
     }
     else if (op == "switch") {
+        if (rest.size() < 2) throw Error("switch needs a number and its kind");
         std::optional<EmployerRow> row = FindEmployer(f, rest[0], rest[1]);
         if (!row) throw Error("no such employer");
         SaveParameters(f, ParameterMode::Switch, ParametersFromRow(*row), false, true, nullptr);
@@ -348,17 +390,32 @@ int Run(const std::string& op, const AppFolders& f, char** rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: folderpeer OPERATION APPDIR [ARGS]\n");
+    // UTF-8 arguments, and output as bytes (no CR before a line feed on
+    // Windows), so that what the tests compare is the same on both systems.
+    const std::vector<std::string> args = rvm::dbf::ProgramArguments(argc, argv);
+    std::string countsFile;
+    std::size_t first = 1;
+    for (; first + 1 < args.size() && args[first][0] == '-'; first += 2) {
+        if (args[first] == "--kill-at" && SetKillPoint(args[first + 1])) continue;
+        if (args[first] == "--count-calls") {
+            countsFile = args[first + 1];
+            continue;
+        }
+        first = args.size();
+    }
+    if (first + 2 > args.size()) {
+        std::fprintf(stderr, "usage: folderpeer [--kill-at KIND:N] [--count-calls FILE] "
+                             "OPERATION APPDIR [ARGS]\n");
         return 2;
     }
+    if (killKind >= 0 || !countsFile.empty()) dbf::SetFileChangeHook(CountChange);
+    int rc = 1;
     try {
-        // The folder as UTF-8 (Windows hands argv over in its narrow code
-        // page, which may not hold the folder's name).
-        const std::vector<std::string> args = rvm::dbf::ProgramArguments(argc, argv);
-        return Run(args[1], rvm::AppFolders(rvm::PathOf(args[2])), argv + 3);
+        rc = Run(args[first], rvm::AppFolders(rvm::PathOf(args[first + 1])),
+                 std::vector<std::string>(args.begin() + std::ptrdiff_t(first) + 2, args.end()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
     }
+    if (!countsFile.empty()) WriteCounts(countsFile);
+    return rc;
 }

@@ -13,6 +13,7 @@
 
 #include "core/dbf/dbf_table.h"
 #include "core/text/cp1251.h"
+#include "support/peer.h"
 #include "support/tables.h"
 
 namespace rvm::test {
@@ -23,6 +24,21 @@ inline std::string XmlFixture(const std::string& name) {
 inline std::string DistData(const std::string& name) {
     return std::string(RVM_DIST) + "/data/" + name;
 }
+
+// Whether Shell can run the build machine's programs. The Windows build's
+// tests run on Windows (or Wine), where there are none: they keep their own
+// checks and leave the independent readers out; the files that build writes
+// are read back with those readers on the host separately.
+inline bool HostProgramsRun() {
+#ifdef _WIN32
+    return false;
+#else
+    return true;
+#endif
+}
+
+inline constexpr const char* kNoHostPrograms =
+    "no xmllint, iconv or pdftotext where the Windows build runs";
 
 // Runs a shell command of the build machine (xmllint, iconv); its exit
 // code, and what it printed (stdout and stderr). The Windows build's tests
@@ -42,6 +58,22 @@ inline int Shell(const std::string& command, std::string& output) {
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+}
+
+// What an rvmtool built without the windows (RVM_BUILD_GUI=OFF, the
+// Windows build's default) says when asked for a letter: it cannot paint
+// one.
+inline constexpr const char* kNoPainter = "built without the report painter";
+
+// Runs rvmtool with `arguments` (split at blanks) where it has no display
+// at all: without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM on Linux; a
+// console program on Windows has none to lose.
+inline int ToolWithoutDisplay(const std::string& arguments, std::string& output) {
+    if (HostProgramsRun())
+        return Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                         std::string(RVM_TOOL) + " " + arguments,
+                     output);
+    return RunProgram(RVM_TOOL, arguments, output);
 }
 
 }  // namespace rvm::test

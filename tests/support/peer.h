@@ -29,10 +29,16 @@ private:
     std::intptr_t out_ = -1;
 };
 
+// Ends this process at once, as Peer::Kill ends a child: nothing is
+// flushed or closed in order (SIGKILL on POSIX, TerminateProcess on Windows).
+[[noreturn]] void KillThisProcess();
+
 // Runs a program to its end; returns its exit code.
 int RunProgram(const std::vector<std::string>& argv);
-// The same, with what it wrote to its standard output and error, in one.
-int RunProgram(const std::vector<std::string>& argv, std::string& output);
+// The same, with what it wrote to its standard output and error, in one;
+// with `errorsToo` false only its standard output (its errors go where
+// this program's go).
+int RunProgram(const std::vector<std::string>& argv, std::string& output, bool errorsToo = true);
 // `program` with `arguments` split at blanks (none of them holds one), as
 // a test writes a command line; started without a shell.
 int RunProgram(const std::string& program, const std::string& arguments, std::string& output);

@@ -76,14 +76,19 @@ void Peer::Kill() {
     Finish();
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string& output) {
+void KillThisProcess() {
+    ::raise(SIGKILL);
+    ::_exit(137);
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string& output, bool errorsToo) {
     output.clear();
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    if (errorsToo) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     pid_t pid = -1;
     auto args = Argv(argv);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/file_path.h"
@@ -106,7 +107,12 @@ void Peer::Kill() {
     Finish();
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string& output) {
+void KillThisProcess() {
+    TerminateProcess(GetCurrentProcess(), 137);
+    std::_Exit(137);  // not reached: the process ends in the call above
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string& output, bool errorsToo) {
     output.clear();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -114,7 +120,7 @@ int RunProgram(const std::vector<std::string>& argv, std::string& output) {
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     HANDLE process = nullptr;
     try {
-        process = Start(argv, nullptr, writeEnd, writeEnd);
+        process = Start(argv, nullptr, writeEnd, errorsToo ? writeEnd : nullptr);
     } catch (const std::runtime_error&) {
         CloseHandle(readEnd);
         CloseHandle(writeEnd);

@@ -24,11 +24,13 @@ void CopyOne(const fs::path& from, const fs::path& to) {
                                                               TextOf(to.filename()),
                                                               dbf::ProcessId()));
     std::error_code ec;
+    dbf::BeforeFileChange(dbf::FileChange::Write);
     fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
     // Never over a file that appeared meanwhile (another copy of the program
     // starting at the same moment).
     const bool copied =
         !ec && dbf::RenameNoReplace(TextOf(partial), TextOf(to)) != dbf::Renamed::Failed;
+    dbf::BeforeFileChange(dbf::FileChange::Delete);
     fs::remove(partial, ec);
     if (!copied)
         throw Error(Format("Не мога да копирам файла %s в %s", TextOf(from), TextOf(to)));

@@ -174,6 +174,7 @@ void WritePages(const std::string& path, const IndexDefinition& definition, std:
 
     FilePtr f(OpenStream(path, "wb"));
     if (!f) throw AccessDenied(path);
+    BeforeFileChange(FileChange::Write);
     if (std::fwrite(file.data(), 1, file.size(), f.get()) != file.size() || std::fflush(f.get()) != 0) {
         const int code = errno;
         const long at = std::ftell(f.get());

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/dbf/errors.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
 
 namespace rvm::dbf {
@@ -145,6 +146,7 @@ void OsFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
     std::size_t done = 0;
     int attempts = 0;
     while (done < size) {
+        BeforeFileChange(FileChange::Write);
         ssize_t n = ::pwrite(fd_, data + done, size - done, off_t(offset + std::int64_t(done)));
         if (n > 0) {
             done += std::size_t(n);
@@ -230,11 +232,13 @@ bool DescribeFile(const std::string& path, FileDescription& out) {
 }
 
 void OsFile::Truncate(std::int64_t size) {
+    BeforeFileChange(FileChange::Truncate);
     if (::ftruncate(fd_, off_t(size)) != 0)
         throw WriteFailed(errno, path_, size);
 }
 
 void OsFile::Sync() {
+    BeforeFileChange(FileChange::Flush);
     if (::fdatasync(fd_) != 0) throw Error(Format("Error on Flush for file %s", path_));
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/dbf/errors.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
 #include "core/file_path.h"
 
@@ -109,10 +110,20 @@ OsFile OsFile::Open(const std::string& path, bool writable, Share share) {
     f.writable_ = writable;
     // The system's share modes keep an exclusive opener alone and keep
     // shared openers out while one holds the file.
-    const HANDLE h = OpenHandle(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0),
-                                share == Share::Shared ? kShareAll : kShareNone, OPEN_EXISTING);
+    // A file another program is replacing by a rename is "delete pending"
+    // for a moment, and refuses every opening with access denied meanwhile:
+    // that is tried again for a while before it counts.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt <= 25; ++attempt) {
+        h = OpenHandle(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0),
+                       share == Share::Shared ? kShareAll : kShareNone, OPEN_EXISTING);
+        if (h != INVALID_HANDLE_VALUE) break;
+        error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED || IsFolder(path)) break;
+        Sleep(20);
+    }
     if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             throw FileNotFound(path);
         throw OpenFailed(path, error);
@@ -173,6 +184,7 @@ void OsFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
         OVERLAPPED o = At(offset + std::int64_t(done));
         DWORD put = 0;
         const DWORD want = DWORD(std::min(size - done, kIoChunk));
+        BeforeFileChange(FileChange::Write);
         if (WriteFile(HandleOf(fd_), data + done, want, &put, &o) && put > 0) {
             done += put;
             continue;
@@ -199,11 +211,13 @@ bool OsFile::Describe(FileDescription& out) const {
 void OsFile::Truncate(std::int64_t size) {
     FILE_END_OF_FILE_INFO end;
     end.EndOfFile.QuadPart = size;
+    BeforeFileChange(FileChange::Truncate);
     if (!SetFileInformationByHandle(HandleOf(fd_), FileEndOfFileInfo, &end, sizeof end))
         throw WriteFailed(int(GetLastError()), path_, size);
 }
 
 void OsFile::Sync() {
+    BeforeFileChange(FileChange::Flush);
     if (!FlushFileBuffers(HandleOf(fd_))) throw Error(Format("Error on Flush for file %s", path_));
 }
 
@@ -255,10 +269,11 @@ FileRead ReadRegularFile(const std::string& path, std::string& bytes) {
 }
 
 bool ThereButNotAFile(const std::string& path) {
-    if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     if (IsFolder(path)) return true;
-    const HANDLE h = OpenHandle(path, 0, kShareAll, OPEN_EXISTING);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    // A pipe (\\.\pipe\...) has no attributes to read: only opening it
+    // tells that it is there, or that all its instances are taken.
+    const HANDLE h = OpenHandle(path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_PIPE_BUSY;
     const bool regular = RegularFile(h);
     CloseHandle(h);
     return !regular;

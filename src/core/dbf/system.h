@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -10,6 +11,23 @@
 // build (system_posix.cpp, system_windows.cpp); every path is UTF-8.
 
 namespace rvm::dbf {
+
+// The kinds of system call by which the program changes files on disk.
+enum class FileChange { Write, Flush, Truncate, Rename, Delete, Link };
+
+// Called just before each such call, when set. The program never sets it:
+// the crash tests' folder peer does, to end its process at a chosen call
+// where no system tracer is at hand (Windows). Unset it costs one load and
+// one test per call, next to a system call.
+using FileChangeHook = void (*)(FileChange);
+
+inline std::atomic<FileChangeHook> fileChangeHook{nullptr};
+
+inline void SetFileChangeHook(FileChangeHook hook) { fileChangeHook.store(hook); }
+
+inline void BeforeFileChange(FileChange kind) {
+    if (const FileChangeHook hook = fileChangeHook.load(std::memory_order_relaxed)) hook(kind);
+}
 
 // This program's process number, for names that must differ between two
 // copies of the program.

@@ -21,19 +21,34 @@ std::wstring Wide(const std::string& text) { return PathOf(text).wstring(); }
 int ProcessId() { return int(GetCurrentProcessId()); }
 
 // Renames are written through, so the folder needs no separate flush.
+// Windows refuses to replace a file while another program has it open, even
+// with delete sharing; readers of the program's small files hold them for a
+// moment only, so the rename is tried again for a while.
 bool RenameReplacing(const std::string& from, const std::string& to) {
-    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    BeforeFileChange(FileChange::Rename);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
+            return false;
+        Sleep(20);
+    }
 }
 
 Renamed RenameNoReplace(const std::string& from, const std::string& to) {
+    BeforeFileChange(FileChange::Rename);
     if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return Renamed::Done;
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Renamed::Taken
                                                                         : Renamed::Failed;
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) {
+    BeforeFileChange(FileChange::Delete);
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
 
 void SyncFolder(const std::string&) {}
 

@@ -9,6 +9,7 @@
 #include "core/dbf/index_file.h"
 #include "core/dbf/key_index.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/system.h"
 #include "core/file_path.h"
 
 namespace rvm {
@@ -59,6 +60,7 @@ void WriteIndexFile(PendingIndex& index, const std::string& path, const Duplicat
     index.written = false;
     if (key.removeOldIndex) {
         std::error_code ec;
+        dbf::BeforeFileChange(dbf::FileChange::Delete);
         std::filesystem::remove(PathOf(path), ec);
     }
     dbf::IndexDefinition definition;

@@ -7,6 +7,7 @@
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/format.h"
 #include "core/dbf/os_file.h"
+#include "core/dbf/system.h"
 #include "core/dbf/temp_file.h"
 #include "core/error.h"
 #include "core/file_path.h"
@@ -16,6 +17,7 @@ namespace {
 
 void RemoveQuietly(const std::string& path) {
     std::error_code ec;
+    dbf::BeforeFileChange(dbf::FileChange::Delete);
     std::filesystem::remove(PathOf(path), ec);
 }
 

@@ -14,6 +14,7 @@
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/dbf_table_creator.h"
 #include "core/dbf/errors.h"
+#include "core/dbf/system.h"
 #include "core/error.h"
 #include "core/file_path.h"
 #include "core/records/layouts.h"
@@ -153,6 +154,7 @@ MigrationResult Migrate(const AppFolders& folders, const std::string& oldName,
     // the rows are carried over exactly once.
     const std::string temp = dbf::NewTempPathBeside(newPath);
     try {
+        dbf::BeforeFileChange(dbf::FileChange::Write);
         std::filesystem::copy_file(PathOf(dbf::ResolveFileName(newPath)), PathOf(temp));
         dbf::DbfTable table(temp, dbf::TableAccess::Exclusive);
         for (const auto& column : map) RequireColumn(table, column.first);

@@ -98,7 +98,9 @@ std::vector<std::string> ClassifierDb::RunQuery(Query query, std::string_view co
     // A connection keeps reading a file that has been deleted under it; a
     // removed database must fail the lookup as it would have on a fresh open.
     std::error_code ec;
-    if (!std::filesystem::exists(PathOf(path_), ec)) Fail(kClassifierDbMissing);
+    // A Windows pipe does not "exist" as a file does, yet is there.
+    if (!std::filesystem::exists(PathOf(path_), ec))
+        Fail(dbf::ThereButNotAFile(path_) ? kClassifierDbNotAFile : kClassifierDbMissing);
 
     Open();
     sqlite3_stmt*& statement = statements_[query];

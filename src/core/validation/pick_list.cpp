@@ -72,7 +72,10 @@ PickListRows PickListRows::Read(const std::string& dbPath, PickListKind kind) {
     // SQLite would make an empty database where the file is missing, even
     // read-only it reports only "unable to open"; say plainly what is wrong.
     std::error_code ec;
-    if (!std::filesystem::exists(PathOf(dbPath), ec)) throw ClassifierDbError(dbPath, kClassifierDbMissing);
+    // A Windows pipe does not "exist" as a file does, yet is there.
+    if (!std::filesystem::exists(PathOf(dbPath), ec))
+        throw ClassifierDbError(dbPath, dbf::ThereButNotAFile(dbPath) ? kClassifierDbNotAFile
+                                                                        : kClassifierDbMissing);
     // SQLite would wait on a pipe put under the database's name.
     if (dbf::ThereButNotAFile(dbPath)) throw ClassifierDbError(dbPath, kClassifierDbNotAFile);
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 
+#include "support/apart.h"
+#include "support/peer.h"
 #include "support/program_folder.h"
 #include "core/app/bootstrap.h"
 #include "core/base/folder_lock.h"
@@ -298,46 +298,32 @@ TEST(Bootstrap, Old2017TableLackingAColumnIsNotCarriedOverAtAll) {
     EXPECT_TRUE(ColumnOf(p.Data("UTD62_2025.DBF"), "F5").empty());
 }
 
-// Runs the bootstrap where the data folder's permissions bind: as root, in a
-// child process that gives up its rights first. True when it failed with an
-// rvm::Error.
-bool BootstrapFailsWithoutWriteRights(const rvm::AppFolders& folders) {
-    if (::geteuid() != 0) {
+// Runs the bootstrap where the data folder's permissions bind: in a child
+// process without the superuser's rights. "refused" when it failed with an
+// rvm::Error; nothing where no such child can be had.
+std::optional<std::string> BootstrapWithoutWriteRights(const rvm::AppFolders& folders) {
+    return test::OutcomeWithoutRights([&]() -> std::string {
         try {
             RunBootstrap(folders, nullptr);
         } catch (const Error&) {
-            return true;
+            return "refused";
         }
-        return false;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        const uid_t nobody = 65534;
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
-        try {
-            RunBootstrap(folders, nullptr);
-        } catch (const Error&) {
-            ::_exit(0);
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return "started";
+    });
 }
 
 TEST(Bootstrap, ReadOnlyDataFolderGivesAnErrorAndRenamesNothing) {
+    if (!test::LesserRightsApart()) GTEST_SKIP() << test::kNoLesserRights;
     ProgramFolder p;
     test::CreateTable(p.Data("firms.dbf"), OldEmployerFieldSpecs());
     const std::string old = ReadFileBytes(p.Data("firms.dbf"));
     // Only the data folder is closed to writing (the program folder stays
     // open to the unprivileged child).
-    ::chmod(p.folders.AppDir().c_str(), 0777);
-    ::chmod(p.folders.DataDir().c_str(), 0555);
-    EXPECT_TRUE(BootstrapFailsWithoutWriteRights(p.folders));
-    ::chmod(p.folders.DataDir().c_str(), 0755);
+    fs::permissions(p.folders.AppDir(), fs::perms(0777));
+    fs::permissions(p.folders.DataDir(), fs::perms(0555));
+    const std::optional<std::string> outcome = BootstrapWithoutWriteRights(p.folders);
+    fs::permissions(p.folders.DataDir(), fs::perms(0755));
+    EXPECT_EQ(outcome, "refused");
     EXPECT_EQ(Names(p.folders.DataDir()), (std::vector<std::string>{"firms.dbf"}));
     EXPECT_EQ(ReadFileBytes(p.Data("firms.dbf")), old);
 }
@@ -393,11 +379,7 @@ TEST(Bootstrap, DataFolderMadeByAnotherDbfWriterIsUpgradedAndMigrated) {
 
 std::string RunTool(const std::string& args, int& rc) {
     std::string out;
-    FILE* pipe = ::popen((std::string(RVM_TOOL) + " " + args + " 2>&1").c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    rc = WEXITSTATUS(::pclose(pipe));
+    rc = test::RunProgram(RVM_TOOL, args, out);
     return out;
 }
 
@@ -458,9 +440,14 @@ TEST(Bootstrap, AnUnfinishedOperationIsFinishedOrReported) {
     RunBootstrap(p.folders, nullptr);
     WriteFileBytes(p.Data("~rvmnew.tmp"), "the new table");
     WriteFileBytes(p.Data("in_the_way.dbf"), "a file in the way");
+    // Named as this system's program writes them, relative to the program
+    // folder.
+    const auto relative = [&](const std::string& name) {
+        return p.Data(name).substr(p.folders.AppDir().size());
+    };
     WriteFileBytes(p.App("rvm.journal"),
-                   "rvm journal 1\noperation\ttables\n"
-                   "rename\tdata/~rvmnew.tmp\tdata/in_the_way.dbf\nend\n");
+                   "rvm journal 1\noperation\ttables\nrename\t" + relative("~rvmnew.tmp") + "\t" +
+                       relative("in_the_way.dbf") + "\nend\n");
     EXPECT_THROW(RunBootstrap(p.folders, nullptr), Error);
     EXPECT_TRUE(fs::exists(p.App("rvm.journal")));
     EXPECT_TRUE(p.HasData("~rvmnew.tmp")) << "what the journal still needs is kept";

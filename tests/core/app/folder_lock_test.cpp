@@ -131,12 +131,14 @@ TEST(FolderLock, TwoExportsAtOnceTakeTwoNumbers) {
     for (int trial = 0; trial < 20; ++trial) {
         ProgramFolder p;
         fs::remove(p.dir.Path() / "data");
-        fs::copy(base.dir.Path(), p.dir.Path(), fs::copy_options::recursive);
+        for (const auto& e : fs::directory_iterator(base.dir.Path()))
+            fs::copy(e.path(), p.dir.Path() / e.path().filename(), fs::copy_options::recursive);
         {
             test::Peer art62({RVM_FOLDER_PEER, "export", p.dir.Path().string()});
             test::Peer art123({RVM_FOLDER_PEER, "export123", p.dir.Path().string()});
-            ASSERT_EQ(art62.ReadLine(), "outcome: marked") << "trial " << trial;
-            ASSERT_EQ(art123.ReadLine(), "outcome: marked") << "trial " << trial;
+            const std::string said62 = art62.ReadLine(), said123 = art123.ReadLine();
+            ASSERT_EQ(said62, "outcome: marked") << "trial " << trial << ": " << art62.ReadLine();
+            ASSERT_EQ(said123, "outcome: marked") << "trial " << trial << ": " << art123.ReadLine();
         }
         EXPECT_EQ(FileCounter(p.folders), 9) << "trial " << trial;
         const std::vector<std::string> numbers62 = Column(p.Data(Art62TableName), "INTID");

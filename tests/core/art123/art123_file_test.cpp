@@ -45,12 +45,18 @@ std::string WriteFile(const test::TempDir& dir) {
     return path;
 }
 
-TEST(Art123File, MatchesTheExpectedFileAndIndependentReadersAcceptIt) {
+TEST(Art123File, MatchesTheExpectedFileByteForByte) {
     test::TempDir dir;
     const std::string path = WriteFile(dir);
     EXPECT_EQ(std::filesystem::path(path).filename(), "RVM123_831826256-00042.xml");
     EXPECT_EQ(test::ReadFileBytes(path),
               test::ReadFileBytes(test::XmlFixture("RVM123_831826256-00042.xml")));
+}
+
+TEST(Art123File, IndependentReadersAcceptIt) {
+    if (!test::HostProgramsRun()) GTEST_SKIP() << test::kNoHostPrograms;
+    test::TempDir dir;
+    const std::string path = WriteFile(dir);
     std::string out;
     EXPECT_EQ(test::Shell("xmllint --noout --schema " + test::DistData("rvm_123_employer.xsd") +
                               " " + path,

@@ -111,6 +111,8 @@ void ExpectAccepted(const std::string& path) {
     const FileCheckResult r = CheckNotificationFile(
         path, NotificationKind::Art123, test::DistData("rvm_123_employer.xsd"), classifiers);
     EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << path << ": " << r.entries.front();
+    // The Windows build has no xmllint or iconv at hand (kNoHostPrograms).
+    if (!test::HostProgramsRun()) return;
     std::string out;
     EXPECT_EQ(test::Shell("xmllint --noout --schema " + test::DistData("rvm_123_employer.xsd") +
                               " " + path,
@@ -432,7 +434,7 @@ TEST(Art123Export, QuestionAndNotices) {
 }
 
 int RunTool(const std::string& args, std::string& out) {
-    return test::Shell(std::string(RVM_TOOL) + " export " + args, out);
+    return test::RunProgram(RVM_TOOL, "export " + args, out);
 }
 
 // ---- rows that never passed the check before storing ---------------------------
@@ -541,16 +543,16 @@ TEST(Art123ExportTool, WritesCopiesAndWritesAgain) {
     const std::string written = f.p.Data("RVM123_121759222-00008.xml");
     std::string printed;
     ASSERT_EQ(RunTool("123 " + app + " --to " + out, printed), 0) << printed;
-    EXPECT_EQ(printed, written + "\n" + out + "/RVM123_121759222-00008.xml\n");
-    EXPECT_EQ(test::ReadFileBytes(out + "/RVM123_121759222-00008.xml"),
+    const std::string copied = (fs::path(out) / "RVM123_121759222-00008.xml").string();
+    EXPECT_EQ(printed, written + "\n" + copied + "\n");
+    EXPECT_EQ(test::ReadFileBytes(copied),
               test::ReadFileBytes(written));
     EXPECT_EQ(RowEnums(test::ReadFileBytes(written)), 2);
     EXPECT_EQ(f.Column("F2"), (V{"1", "1", "1"}));
     EXPECT_EQ(f.Column("ERRLINE"), (V{"00001", "00001", "00002"}));
     std::string check;
-    EXPECT_EQ(test::Shell(std::string(RVM_TOOL) + " check " + written + " --kind 123 --app-dir " +
-                              RVM_DIST,
-                          check),
+    EXPECT_EQ(test::RunProgram(RVM_TOOL, "check " + written + " --kind 123 --app-dir " + RVM_DIST,
+                               check),
               0)
         << check;
 
@@ -564,7 +566,7 @@ TEST(Art123ExportTool, WritesCopiesAndWritesAgain) {
         EXPECT_EQ(State(f), before);
     }
     ASSERT_EQ(RunTool("123 " + app + " --again 7 --to " + out, printed), 0) << printed;
-    EXPECT_EQ(RowEnums(test::ReadFileBytes(out + "/RVM123_121759222-00007.xml")), 1);
+    EXPECT_EQ(RowEnums(test::ReadFileBytes((fs::path(out) / "RVM123_121759222-00007.xml").string())), 1);
     EXPECT_EQ(RunTool("123 " + app + " --again 00005", printed), 1);
     EXPECT_EQ(printed, "rvmtool: Няма записи от файл за ЗЕФ No. 00005 в " + f.Table() +
                            "; файл не е създаден.\n");
@@ -581,13 +583,21 @@ TEST(Art123ExportTool, WritesTheCoverLetter) {
     ExportFolder f({Person("7501020018"), Person("8001010013")});
     fs::copy_file(std::string(RVM_DIST) + "/qm.rav", f.p.App("qm.rav"));
     const std::string app = f.p.folders.AppDir();
-    const std::string tool = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                             std::string(RVM_TOOL) + " export 123 " + app;
+    const std::string tool = "export 123 " + app;
     for (const std::string& args : V{"", " --again 8"}) {
         const std::string pdf = f.p.App("letter.pdf");
         std::string printed;
-        ASSERT_EQ(test::Shell(tool + args + " --letter " + pdf, printed), 0) << printed;
+        const int rc = test::ToolWithoutDisplay(tool + args + " --letter " + pdf, printed);
+        if (rc == 2 && printed.find(test::kNoPainter) != std::string::npos)
+            GTEST_SKIP() << printed;
+        ASSERT_EQ(rc, 0) << printed;
         EXPECT_EQ(printed, f.p.Data("RVM123_121759222-00008.xml") + "\n" + pdf + "\n");
+        EXPECT_TRUE(fs::exists(pdf));
+        // The letter's text is read back by the host's pdftotext (kNoHostPrograms).
+        if (!test::HostProgramsRun()) {
+            fs::remove(pdf);
+            continue;
+        }
         std::string text;
         ASSERT_EQ(test::Shell("pdftotext -layout " + pdf + " - | tr -s ' \\n' ' '", text), 0)
             << text;

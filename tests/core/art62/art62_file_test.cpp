@@ -67,6 +67,7 @@ TEST(Art62File, MatchesTheExpectedFileByteForByte) {
 }
 
 TEST(Art62File, IndependentReadersAcceptIt) {
+    if (!test::HostProgramsRun()) GTEST_SKIP() << test::kNoHostPrograms;
     test::TempDir dir;
     const std::string path = WriteFile(dir);
     std::string out;

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -27,6 +23,7 @@
 #include "core/validation/error_catalogue.h"
 #include "core/validation/classifier_db.h"
 #include "core/xml/safe_xml.h"
+#include "support/apart.h"
 #include "support/export_progress.h"
 #include "support/notification_files.h"
 #include "support/peer.h"
@@ -117,6 +114,8 @@ void ExpectAccepted(const std::string& path) {
     const FileCheckResult r = CheckNotificationFile(
         path, NotificationKind::Art62, test::DistData("rvm_employ_restrict.xsd"), classifiers);
     EXPECT_EQ(r.outcome, FileCheckOutcome::Correct) << path << ": " << r.entries.front();
+    // The Windows build has no xmllint or iconv at hand (kNoHostPrograms).
+    if (!test::HostProgramsRun()) return;
     std::string out;
     EXPECT_EQ(test::Shell("xmllint --noout --schema " + test::DistData("rvm_employ_restrict.xsd") +
                               " " + path,
@@ -356,8 +355,10 @@ TEST(Art62Export, RowsHeldByAnotherCopy) {
                       std::string::npos)
                 << e.what();
         }
-        EXPECT_EQ(State(f), before) << holder[1] << " " << holder.back();
+        // Read once the other copy has let go: a table held without sharing
+        // cannot be read meanwhile on Windows.
         EXPECT_EQ(peer.Finish(), 0);
+        EXPECT_EQ(State(f), before) << holder[1] << " " << holder.back();
     }
     // A copy whose table has an index attached locks its rows elsewhere.
     {
@@ -376,54 +377,40 @@ TEST(Art62Export, RowsHeldByAnotherCopy) {
     EXPECT_EQ(f.Column("INTID"), (std::vector<std::string>{"00007", "00008", "00008"}));
 }
 
-// Runs the export where the data folder's permissions bind: as root, in a
-// child process that gives up its rights first. Returns the outcome: "marked"
+// Runs the export where the data folder's permissions bind: in a child
+// process without the superuser's rights. Returns the outcome: "marked"
 // when it succeeded, else "error: " + whether the file was written + the
 // message.
 std::string ExportWithoutRights(const ExportFolder& f) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string outcome;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        try {
-            f.Export();
-            outcome = "marked";
-        } catch (const ExportFailed& e) {
-            outcome = std::string("error: ") + (e.FileWritten() ? "written " : "not written ") +
-                      e.what();
-        } catch (const std::exception& e) {
-            outcome = std::string("other: ") + e.what();
-        }
-        if (::write(fds[1], outcome.data(), outcome.size()) < 0) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) outcome.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return outcome;
+    return test::OutcomeWithoutRights([&]() -> std::string {
+               try {
+                   f.Export();
+                   return "marked";
+               } catch (const ExportFailed& e) {
+                   return std::string("error: ") + (e.FileWritten() ? "written " : "not written ") +
+                          e.what();
+               } catch (const std::exception& e) {
+                   return std::string("other: ") + e.what();
+               }
+           })
+        .value_or("no child without rights");
 }
 
 // A data folder that cannot be written: no file and no mark. The number
 // taken stays taken, so the next file skips it.
 TEST(Art62Export, DataFolderThatCannotBeWritten) {
+    if (!test::LesserRightsApart()) GTEST_SKIP() << test::kNoLesserRights;
     ExportFolder f({kConclusion, kChange});
     const std::string table = test::ReadFileBytes(f.Table());
     const std::vector<std::string> files = f.DataFiles();
     // The program folder and the table stay open to the unprivileged child.
-    ::chmod(f.p.folders.AppDir().c_str(), 0777);
-    ::chmod(f.p.App("qm.ini").c_str(), 0666);
-    ::chmod(f.p.App(LockFileName).c_str(), 0666);
-    ::chmod(f.Table().c_str(), 0666);
-    ::chmod(f.p.folders.DataDir().c_str(), 0555);
+    fs::permissions(f.p.folders.AppDir(), fs::perms(0777));
+    fs::permissions(f.p.App("qm.ini"), fs::perms(0666));
+    fs::permissions(f.p.App(LockFileName), fs::perms(0666));
+    fs::permissions(f.Table(), fs::perms(0666));
+    fs::permissions(f.p.folders.DataDir(), fs::perms(0555));
     const std::string outcome = ExportWithoutRights(f);
-    ::chmod(f.p.folders.DataDir().c_str(), 0755);
+    fs::permissions(f.p.folders.DataDir(), fs::perms(0755));
     EXPECT_EQ(outcome.rfind("error: not written Файлът за ЗЕФ RVM121759222_00008.xml не може да "
                             "бъде записан в " +
                                 f.p.folders.DataDirNoSlash() + " (",
@@ -502,7 +489,7 @@ TEST(Art62Export, FinishesAnExportLeftInTheJournal) {
 // ---- rvmtool export ----------------------------------------------------------
 
 int RunTool(const std::string& args, std::string& out) {
-    return test::Shell(std::string(RVM_TOOL) + " export " + args, out);
+    return test::RunProgram(RVM_TOOL, "export " + args, out);
 }
 
 // The export and the re-creation without questions, each file copied into
@@ -515,14 +502,14 @@ TEST(Art62ExportTool, WritesCopiesAndWritesAgain) {
     const std::string written = f.Data("RVM121759222_00008.xml");
     std::string printed;
     ASSERT_EQ(RunTool("62 " + app + " --to " + out, printed), 0) << printed;
-    EXPECT_EQ(printed, written + "\n" + out + "/RVM121759222_00008.xml\n");
-    EXPECT_EQ(test::ReadFileBytes(out + "/RVM121759222_00008.xml"), test::ReadFileBytes(written));
+    const std::string copied = (fs::path(out) / "RVM121759222_00008.xml").string();
+    EXPECT_EQ(printed, written + "\n" + copied + "\n");
+    EXPECT_EQ(test::ReadFileBytes(copied), test::ReadFileBytes(written));
     EXPECT_EQ(RowEnums(written), 2);
     EXPECT_EQ(f.Column("F4"), (std::vector<std::string>{"121759222", "121759222", "121759222"}));
     EXPECT_EQ(FileCounter(f.p.folders), 8);
     std::string check;
-    EXPECT_EQ(test::Shell(std::string(RVM_TOOL) + " check " + written + " --app-dir " + RVM_DIST,
-                          check),
+    EXPECT_EQ(test::RunProgram(RVM_TOOL, "check " + written + " --app-dir " + RVM_DIST, check),
               0)
         << check;
 
@@ -536,7 +523,7 @@ TEST(Art62ExportTool, WritesCopiesAndWritesAgain) {
         EXPECT_EQ(State(f), before);
     }
     ASSERT_EQ(RunTool("62 " + app + " --again 7 --to " + out, printed), 0) << printed;
-    EXPECT_EQ(RowEnums(out + "/RVM121759222_00007.xml"), 1);
+    EXPECT_EQ(RowEnums((fs::path(out) / "RVM121759222_00007.xml").string()), 1);
     EXPECT_EQ(RunTool("62 " + app + " --again 00005", printed), 1);
     EXPECT_EQ(printed, "rvmtool: Няма записи от файл за ЗЕФ No. 00005 в " + f.Table() +
                            "; файл не е създаден.\n");
@@ -560,23 +547,29 @@ TEST(Art62ExportTool, WritesTheCoverLetter) {
     const std::string app = f.p.folders.AppDir();
     const std::string written = f.Data("RVM121759222_00008.xml");
     const std::string pdf = f.p.App("letter.pdf");
-    const std::string tool = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                             std::string(RVM_TOOL) + " export 62 " + app;
+    const std::string tool = "export 62 " + app;
     std::string printed;
-    ASSERT_EQ(test::Shell(tool + " --letter " + pdf, printed), 0) << printed;
+    const int rc = test::ToolWithoutDisplay(tool + " --letter " + pdf, printed);
+    if (rc == 2 && printed.find(test::kNoPainter) != std::string::npos) GTEST_SKIP() << printed;
+    ASSERT_EQ(rc, 0) << printed;
     EXPECT_EQ(printed, written + "\n" + pdf + "\n");
-    std::string text;
-    ASSERT_EQ(test::Shell("pdftotext -layout " + pdf + " - | tr -s ' \\n' ' '", text), 0)
-        << "pdftotext (Debian poppler-utils): " << text;
-    for (const char* part : {"ПРИДРУЖИТЕЛНО ПИСМО", "Работодател: Фирма", "1 2 1 7 5 9 2 2 2",
-                             "Представлявано от: Петър Петров",
-                             "чл. 62, ал. 5 от Кодекса на труда 2 бр.",
-                             "чл. 123 от Кодекса на труда 0 бр."})
-        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_TRUE(fs::exists(pdf));
+    // The letter's text is read back by the host's pdftotext (kNoHostPrograms).
+    if (test::HostProgramsRun()) {
+        std::string text;
+        ASSERT_EQ(test::Shell("pdftotext -layout " + pdf + " - | tr -s ' \\n' ' '", text), 0)
+            << "pdftotext (Debian poppler-utils): " << text;
+        for (const char* part : {"ПРИДРУЖИТЕЛНО ПИСМО", "Работодател: Фирма", "1 2 1 7 5 9 2 2 2",
+                                 "Представлявано от: Петър Петров",
+                                 "чл. 62, ал. 5 от Кодекса на труда 2 бр.",
+                                 "чл. 123 от Кодекса на труда 0 бр."})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
 
     fs::remove(f.p.App("qm.rav"));
     fs::remove(written);
-    EXPECT_EQ(test::Shell(tool + " --again 8 --letter " + f.p.App("again.pdf"), printed), 2);
+    EXPECT_EQ(test::ToolWithoutDisplay(tool + " --again 8 --letter " + f.p.App("again.pdf"), printed),
+              2);
     EXPECT_EQ(printed, written + "\nrvmtool: Не е намерен файлът с шаблоните на справките \"" +
                            app + "qm.rav\".\n");
     EXPECT_TRUE(fs::exists(written));
