@@ -62,6 +62,7 @@
 
 #include "core/dbf/os_file.h"
 #include "core/error.h"
+#include "core/text/trim.h"
 
 namespace rvm::report {
 
@@ -85,21 +86,16 @@ std::string FileName(const std::string& path) { return "\"" + path + "\""; }
                        FileName(path), lineNo, what));
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+// The blanks between the words of a statement and around it.
+constexpr Blanks kBlanks = Blanks::SpaceTabOrCr;
 
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && IsBlank(s[i])) ++i;
+        while (i < s.size() && IsBlank(s[i], kBlanks)) ++i;
         const std::size_t start = i;
-        while (i < s.size() && !IsBlank(s[i])) ++i;
+        while (i < s.size() && !IsBlank(s[i], kBlanks)) ++i;
         if (i > start) words.push_back(s.substr(start, i - start));
     }
     return words;
@@ -109,7 +105,7 @@ std::vector<std::string_view> Words(std::string_view s) {
 std::size_t LongestWord(std::string_view s) {
     std::size_t longest = 0, run = 0;
     for (char c : s) {
-        if (IsBlank(c) || c == '\n') {
+        if (IsBlank(c, kBlanks) || c == '\n') {
             run = 0;
         } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
             longest = std::max(longest, ++run);
@@ -161,7 +157,7 @@ public:
             ++lineNo_;
             if (line.find('\0') != std::string_view::npos || !IsUtf8(line))
                 Fail("текстът не е в UTF-8");
-            const std::string_view t = Trimmed(line);
+            const std::string_view t = Trim(line, kBlanks);
             if (t.empty() || t.front() == ';' || t.front() == '#') continue;
             if (!signed_) {
                 if (Words(t) != std::vector<std::string_view>{"rvm-report-project", "1"})
@@ -195,8 +191,7 @@ private:
             values = t.substr(0, bar);
             std::string_view rest = t.substr(bar + 1);
             if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-            while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
-            text = std::string(rest);
+            text = std::string(TrimRight(rest, kBlanks));
             hasText = true;
         }
         std::vector<std::string_view> words = Words(values);
