@@ -31,7 +31,8 @@
 // millimetres from the top left corner of the page as printed; a text's y is
 // its baseline; line widths and font sizes are in points.
 //
-//   connect | TEXT              the connection text of a connection
+//   connect | TEXT              the connection text of a connection (checked;
+//                               no report reads a database)
 //   title | TEXT                the report's title (the preview's caption)
 //   page SIZE ORIENTATION       SIZE: A4, A5, Letter or WIDTH HEIGHT in mm
 //                               (portrait measures); portrait or landscape
@@ -203,7 +204,6 @@ private:
             if (keyword != "connect") Fail("непознат ред на връзка \"" + keyword + "\"");
             NeedText(hasText, keyword);
             Count(words, 0, 0, keyword);
-            project_.connections_.back().second = text;
             return;
         }
 
@@ -265,12 +265,12 @@ private:
             return std::any_of(list.begin(), list.end(),
                                [&](const auto& item) { return key(item) == name; });
         };
-        if (taken(project_.connections_, [](const auto& c) { return c.first; }) ||
+        if (taken(project_.connections_, [](const auto& c) { return c; }) ||
             taken(project_.reports_, [](const auto& r) { return r.name; }))
             Fail("компонентът \"" + name + "\" е описан втори път");
         if (words[0] == "connection") {
             kind_ = Component::Connection;
-            project_.connections_.emplace_back(name, std::string());
+            project_.connections_.push_back(name);
         } else if (words[0] == "report") {
             kind_ = Component::Report;
             ReportProject::Report report;
@@ -428,21 +428,6 @@ ReportProject ReportProject::Parse(std::string_view text, const std::string& pat
     project.path_ = path;
     ProjectReader(project, path).Read(text);
     return project;
-}
-
-const std::string* ReportProject::ConnectionText(std::string_view name) const {
-    for (const auto& [n, text] : connections_)
-        if (n == name) return &text;
-    return nullptr;
-}
-
-bool ReportProject::SetConnectionText(std::string_view name, std::string text) {
-    for (auto& [n, t] : connections_)
-        if (n == name) {
-            t = std::move(text);
-            return true;
-        }
-    return false;
 }
 
 bool ReportProject::HasReport(std::string_view name) const {
