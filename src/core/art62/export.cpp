@@ -168,8 +168,8 @@ private:
         {22, art62::SettlementCode},  {23, art62::WorkingTimeCode}, {24, art62::LeaveDaysAgreed},
         {25, art62::LeaveDaysUsed},   {26, art62::TerminationDate}, {27, art62::TerminationBasis},
         {28, art62::CompensationDate222Para2}, {29, art62::CompensationDate222Para3},
-        {33, art62::Garnishment},     {34, art62::WorkingTimeLength},
-        {35, art62::ChangeEffectiveDate}};
+        {33, art62::Garnishment},     {Art62Field23A, art62::WorkingTimeLength},
+        {Art62Field16A, art62::ChangeEffectiveDate}};
     static constexpr std::pair<int, const char*> kUnboxed[] = {
         {11, art62::AppointmentActNo}, {13, art62::RankCode}, {17, art62::ChangeActNo},
         {20, art62::PositionCode}};
