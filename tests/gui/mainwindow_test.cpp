@@ -209,7 +209,6 @@ private slots:
         Choose(window, true, false);
         window.BitBtn5->click();
 
-        QVERIFY(!rvm::FileCheckMode);
         QCOMPARE(entryShows.shows, 0);
         QCOMPARE(checkShows.shows, 0);
         QCOMPARE(FileRecordCount(folder.DataPath("UTD62_2025.DBF")), 2u);
@@ -250,7 +249,7 @@ private slots:
         QTest::newRow("Art. 123") << false << QStringLiteral("UTD123_2025.DBF");
     }
 
-    void chooserRemembersArt123AndCheckModeLastsForTheCheck() {
+    void chooserRemembersArt123() {
         GuiProgramFolder folder;
         folder.WriteCompleteSettings();
         ScriptedPrompter prompter;
@@ -269,20 +268,16 @@ private slots:
         QCOMPARE(prompter.Messages().back().text,
                  QString::fromUtf8("Изход от въвеждане, сигурни ли сте ?"));
 
-        bool modeWhileOpen = false;
         QString kindShown;
         OnceVisible(window.DataTypeDlg, [&] {
             QVERIFY(window.DataTypeDlg->RadioButton2->isChecked());
             window.DataTypeDlg->OKBtn->click();
         });
         OnceVisible(window.ImportDlg, [&] {
-            modeWhileOpen = rvm::FileCheckMode;
             kindShown = window.ImportDlg->Label7->text();
             window.ImportDlg->OKBtn->click();
         });
         window.BitBtn5->click();
-        QVERIFY(modeWhileOpen);
-        QVERIFY(!rvm::FileCheckMode);
         QVERIFY(kindShown.contains(QString::fromUtf8("по чл.123")));
         QVERIFY(window.DataTypeDlg->RadioButton2->isChecked());
     }

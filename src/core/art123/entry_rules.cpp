@@ -1,7 +1,5 @@
 #include "core/art123/entry_rules.h"
 
-#include <cstdio>
-
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/field_codec.h"
@@ -10,7 +8,6 @@
 #include "core/error.h"
 #include "core/notifications/export_commit.h"
 #include "core/records/layouts.h"
-#include "core/validation/value_checks.h"
 #include "core/xml/export_marks.h"
 
 namespace rvm {
@@ -198,19 +195,6 @@ std::vector<std::uint32_t> SpreadOverBatch(const AppFolders& folders, Art123Head
     }
     file.Flush();
     return rows;
-}
-
-std::optional<CalendarDate> CalendarPreset(std::string_view fieldText) {
-    if (!IsValidDate(fieldText)) return std::nullopt;
-    const std::optional<DateParts> parts = SplitDate(fieldText);
-    if (!parts) return std::nullopt;
-    return CalendarDate{parts->day, parts->month, parts->year};
-}
-
-Cp1251 CalendarDateText(const CalendarDate& date) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", date.day, date.month, date.year);
-    return buf;
 }
 
 }  // namespace rvm

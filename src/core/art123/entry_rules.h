@@ -113,15 +113,4 @@ std::vector<std::uint32_t> BatchRows(const AppFolders& folders);
 std::vector<std::uint32_t> SpreadOverBatch(const AppFolders& folders, Art123HeaderField field,
                                            const Cp1251& value);
 
-// ---- the calendar ------------------------------------------------------------------
-
-// The date a calendar opens on for a field's text: that date when it is a
-// valid date, nullopt (today) otherwise.
-struct CalendarDate {
-    int day = 0, month = 0, year = 0;
-};
-std::optional<CalendarDate> CalendarPreset(std::string_view fieldText);
-// The chosen date as the field stores it: "dd.mm.yyyy".
-Cp1251 CalendarDateText(const CalendarDate& date);
-
 }  // namespace rvm

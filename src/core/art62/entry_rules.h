@@ -88,10 +88,10 @@ Cp1251 NameForBox(std::string_view name);
 // ---- the values the checks take -------------------------------------------------
 
 // What the window shows, as the checks read it. `fields` is indexed like
-// RecordValues (34: field 23A, 35: field 16A) and holds the lists' texts
-// whole; field 6 is the text of the personal-number kind list ("ЕГН" or
-// "ЛНЧ" in Windows-1251, empty when nothing is selected). Fields 30 and 31
-// are given as their three boxes.
+// RecordValues (23A and 16A at Art62Field23A and Art62Field16A) and holds
+// the lists' texts whole; field 6 is the text of the personal-number kind
+// list ("ЕГН" or "ЛНЧ" in Windows-1251, empty when nothing is selected).
+// Fields 30 and 31 are given as their three boxes.
 struct Art62Screen {
     RecordValues fields = RecordValues(std::size_t(Art62ValueCount));
     std::array<Cp1251, 3> service;     // field 30: years, months, days

@@ -75,9 +75,9 @@ ExportRecord FromJournal(const AppFolders& folders, const Journal& journal) {
 // looked at before the first is written.
 void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRecord& r,
                 const ExportProgress& progress = {}) {
-    const dbf::FieldDef& exported = file.Field("EXPORTED");
-    const dbf::FieldDef& f1 = file.Field("F1");
-    const dbf::FieldDef& intId = file.Field("INTID");
+    const dbf::FieldDef& exported = file.Field(control::Exported);
+    const dbf::FieldDef& f1 = file.Field(art62::RelationshipKind);
+    const dbf::FieldDef& intId = file.Field(control::IntId);
     std::string record(file.RecordLength(), ' ');
     for (const std::uint32_t n : r.rows) {
         if (n > file.RecordCount() || !file.ReadRecord(n, record.data()))
@@ -168,8 +168,8 @@ private:
         {22, art62::SettlementCode},  {23, art62::WorkingTimeCode}, {24, art62::LeaveDaysAgreed},
         {25, art62::LeaveDaysUsed},   {26, art62::TerminationDate}, {27, art62::TerminationBasis},
         {28, art62::CompensationDate222Para2}, {29, art62::CompensationDate222Para3},
-        {33, art62::Garnishment},     {34, art62::WorkingTimeLength},
-        {35, art62::ChangeEffectiveDate}};
+        {33, art62::Garnishment},     {Art62Field23A, art62::WorkingTimeLength},
+        {Art62Field16A, art62::ChangeEffectiveDate}};
     static constexpr std::pair<int, const char*> kUnboxed[] = {
         {11, art62::AppointmentActNo}, {13, art62::RankCode}, {17, art62::ChangeActNo},
         {20, art62::PositionCode}};
@@ -193,8 +193,8 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
                                       const ExportProgress& progress = {},
                                       ExportRowCheck* check = nullptr,
                                       const Cp1251& employerId = {}) {
-    const int exported = table.FieldNumber("EXPORTED");
-    const int f1 = table.FieldNumber("F1");
+    const int exported = table.FieldNumber(control::Exported);
+    const int f1 = table.FieldNumber(art62::RelationshipKind);
     std::optional<RowValues> rowValues;
     if (check) rowValues.emplace(table);
     std::vector<std::uint32_t> rows;
@@ -221,9 +221,9 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
 class RunRules {
 public:
     RunRules(const dbf::DbfTable& table, std::string fileNumber)
-        : intId_(table.FieldNumber("INTID")),
-          f1_(table.FieldNumber("F1")),
-          exported_(table.FieldNumber("EXPORTED")),
+        : intId_(table.FieldNumber(control::IntId)),
+          f1_(table.FieldNumber(art62::RelationshipKind)),
+          exported_(table.FieldNumber(control::Exported)),
           fileNumber_(std::move(fileNumber)) {}
 
     // The current row was written into the file.
@@ -389,10 +389,10 @@ WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
     table.Go(recNo);
     if (table.Eof() || table.RecNo() != recNo)
         throw Error(Format("Записът %d не съществува в %s.", recNo, TablePath(folders)));
-    const std::string fileNumber = table.GetFieldString("INTID");
+    const std::string fileNumber = table.GetFieldString(control::IntId);
     if (fileNumber.empty())
         throw Error("Записът не е включван във файл за ЗЕФ: няма файл за повторно създаване.");
-    if (table.GetFieldString("F1").empty())
+    if (table.GetFieldString(art62::RelationshipKind).empty())
         throw Error(Format("Записът е пренесен от стара таблица без вид на документа и не е във "
                            "файл за ЗЕФ No. %s; файл не е създаден.",
                            Cp1251ToUtf8(fileNumber)));

@@ -18,8 +18,6 @@ AppFolders& MutableProgramFolders() {
 
 }  // namespace
 
-bool FileCheckMode = false;
-
 AppFolders::AppFolders(const std::filesystem::path& appDir) : AppFolders(TextOf(appDir)) {}
 
 AppFolders::AppFolders(const std::string& appDir)

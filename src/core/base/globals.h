@@ -37,21 +37,4 @@ private:
 const AppFolders& ProgramFolders();
 void SetProgramFolders(const AppFolders& folders);
 
-// True only while the file-check window is open; the record validator reads
-// it. Only the main window changes it.
-extern bool FileCheckMode;
-
-// Sets FileCheckMode for the life of the object and restores it afterwards,
-// also when the check ends with an error.
-class FileCheckModeScope {
-public:
-    FileCheckModeScope() : saved_(FileCheckMode) { FileCheckMode = true; }
-    ~FileCheckModeScope() { FileCheckMode = saved_; }
-    FileCheckModeScope(const FileCheckModeScope&) = delete;
-    FileCheckModeScope& operator=(const FileCheckModeScope&) = delete;
-
-private:
-    bool saved_;
-};
-
 }  // namespace rvm

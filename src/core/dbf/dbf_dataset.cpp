@@ -59,11 +59,6 @@ void DbfDataSet::SetTableName(const std::string& name) {
     tableName_ = name;
 }
 
-void DbfDataSet::SetExclusive(bool on) {
-    CheckClosed();
-    exclusive_ = on;
-}
-
 void DbfDataSet::SetReadOnly(bool on) {
     CheckClosed();
     readOnly_ = on;
@@ -244,7 +239,7 @@ void DbfDataSet::Open() {
     std::error_code ec;
     if (!std::filesystem::exists(PathOf(ResolveFileName(path)), ec))
         throw Error(Format("Cannot find file %s", path));
-    file_ = std::make_unique<TableFile>(path, !exclusive_, !readOnly_);
+    file_ = std::make_unique<TableFile>(path, /*shared=*/true, !readOnly_);
     fields_.clear();
     const auto& columns = file_->Fields();
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -536,7 +531,7 @@ void DbfDataSet::Post() {
         buffer_[0] = kLiveFlag;
         recNo_ = n;
     } else {
-        file_->RewriteRecord(recNo_, buffer_.data(), autoFlush_);
+        file_->RewriteRecord(recNo_, buffer_.data(), /*flush=*/false);
         file_->UnlockRecord(recNo_);
     }
     RecordWritten(recNo_, buffer_.data());
@@ -593,7 +588,7 @@ void DbfDataSet::Delete() {
             throw RecordNotInTable(n, Path());
         if (buffer_[0] != kDeletedFlag) {
             buffer_[0] = kDeletedFlag;
-            file_->RewriteRecord(n, buffer_.data(), autoFlush_);
+            file_->RewriteRecord(n, buffer_.data(), /*flush=*/false);
         }
     } catch (...) {
         file_->UnlockRecord(n);
@@ -784,14 +779,6 @@ void DbfDataSet::CopyRecordFrom(DbfDataSet& source) {
         source.file_->RefreshHeader();
         source.Refresh();
     }
-}
-
-void DbfDataSet::FlushTable() {
-    CheckActive();
-    if (state_ == DataSetState::Browse && recNo_ != 0 &&
-        file_->ReadRecord(recNo_, buffer_.data()))
-        StandOn(recNo_);
-    file_->Flush();
 }
 
 }  // namespace rvm::dbf

@@ -82,14 +82,12 @@ public:
     DbfDataSet(const DbfDataSet&) = delete;
     DbfDataSet& operator=(const DbfDataSet&) = delete;
 
-    // ---- properties; the first four only while the data set is closed
+    // ---- properties; the first three only while the data set is closed
     void SetDatabaseName(const std::string& folder);
     void SetTableName(const std::string& name);
-    void SetExclusive(bool on);
     void SetReadOnly(bool on);
     const std::string& DatabaseName() const { return databaseName_; }
     const std::string& TableName() const { return tableName_; }
-    bool Exclusive() const { return exclusive_; }
     bool ReadOnly() const { return readOnly_; }
     // The file the data set opens: folder + separator + table name, ".DBF"
     // added when the name has no extension.
@@ -97,11 +95,9 @@ public:
 
     void SetTranslateASCII(bool on) { translateAscii_ = on; }
     void SetUseDeleted(bool on) { useDeleted_ = on; }
-    void SetAutoFlush(bool on) { autoFlush_ = on; }
     void SetExactCount(bool on) { exactCount_ = on; }
     bool TranslateASCII() const { return translateAscii_; }
     bool UseDeleted() const { return useDeleted_; }
-    bool AutoFlush() const { return autoFlush_; }
     bool ExactCount() const { return exactCount_; }
 
     // Record filter. Stored while closed; applied when the data set opens or,
@@ -219,8 +215,6 @@ public:
     // record and stands on it. Both must be browsing tables of one layout;
     // the source may be this data set.
     void CopyRecordFrom(DbfDataSet& source);
-    // Re-reads the current record and flushes the file to disk.
-    void FlushTable();
 
 private:
     void CheckActive() const;
@@ -258,11 +252,9 @@ private:
 
     std::string databaseName_;
     std::string tableName_;
-    bool exclusive_ = false;
     bool readOnly_ = false;
     bool translateAscii_ = false;
     bool useDeleted_ = false;
-    bool autoFlush_ = false;
     bool exactCount_ = false;
     std::string filter_;
     bool filtered_ = false;

@@ -149,11 +149,6 @@ void WriteEmployer(const AppFolders& folders, const EmployerRow& row) {
     table.Post();
 }
 
-void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
-                            const MessageSink& sink) {
-    StoreCounterTextToRegister(folders, ono, onoFlag, FileCounterText(folders), sink);
-}
-
 void StoreCounterTextToRegister(const AppFolders& folders, const Cp1251& ono,
                                 const Cp1251& onoFlag, const std::string& counter,
                                 const MessageSink& sink) {
@@ -184,12 +179,6 @@ std::optional<int> RegisterCounter(const AppFolders& folders, const Cp1251& ono,
         intcnt = table.GetFieldString("INTCNT");
     }
     return intcnt.empty() ? 0 : CounterValue(intcnt);
-}
-
-void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
-                             const Cp1251& onoFlag, const MessageSink& sink) {
-    if (std::optional<int> counter = RegisterCounter(folders, ono, onoFlag, sink))
-        SetFileCounter(folders, *counter);
 }
 
 void SetFirmsMaxNo(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,

@@ -55,21 +55,12 @@ void WriteEmployer(const AppFolders& folders, const EmployerRow& row);
 // a part of the identifier and never by the identifier alone, so a counter is
 // never written into another employer's row.
 
-// Stores the settings' counter as five digits in INTCNT of the employer's row.
-// Nothing when the register has no rows; when the employer is not in it,
-// `sink` is told and nothing is written.
-void StoreCounterToRegister(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag,
-                            const MessageSink& sink);
-// The same with the counter given as its five-digit text.
+// Stores `counter`, five digits, in INTCNT of the employer's row. Nothing when
+// the register has no rows; when the employer is not in it, `sink` is told and
+// nothing is written.
 void StoreCounterTextToRegister(const AppFolders& folders, const Cp1251& ono,
                                 const Cp1251& onoFlag, const std::string& counter,
                                 const MessageSink& sink);
-
-// Makes the INTCNT of the employer's row the settings' counter (0 when empty).
-// When the employer is not in the register, `sink` is told and the counter
-// stays as it is.
-void LoadCounterFromRegister(const AppFolders& folders, const Cp1251& ono,
-                             const Cp1251& onoFlag, const MessageSink& sink);
 
 // The INTCNT of the employer's row as a counter (0 when empty); nullopt, with
 // `sink` told, when the employer is not in the register.

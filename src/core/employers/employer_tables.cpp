@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/base/file_ops.h"
-#include "core/base/folder_lock.h"
 #include "core/file_path.h"
 #include "core/notifications/notification_tables.h"
 #include "core/dbf/os_file.h"
@@ -53,11 +52,6 @@ std::vector<RenameStep> ActivateSteps(const AppFolders& folders, const Cp1251& o
     ActivateOne(folders, ParkedArt62TableName(ono, onoFlag), Art62TableName, steps);
     ActivateOne(folders, ParkedArt123TableName(ono, onoFlag), Art123TableName, steps);
     return steps;
-}
-
-void ParkActiveTables(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag) {
-    FolderLock lock(folders);
-    CommitJournal(folders, {"tables", {}, ParkSteps(folders, ono, onoFlag)});
 }
 
 void EnsureActiveTables(const AppFolders& folders) {

@@ -26,10 +26,6 @@ std::vector<RenameStep> ParkSteps(const AppFolders& folders, const Cp1251& ono,
 std::vector<RenameStep> ActivateSteps(const AppFolders& folders, const Cp1251& ono,
                                       const Cp1251& onoFlag);
 
-// Parks the active tables: both move or neither does, also when the program
-// is killed half-way.
-void ParkActiveTables(const AppFolders& folders, const Cp1251& ono, const Cp1251& onoFlag);
-
 // Creates each active table that is missing.
 void EnsureActiveTables(const AppFolders& folders);
 

@@ -51,10 +51,4 @@ const std::vector<std::string>& Art123FieldSpecs() {
     return specs;
 }
 
-const std::vector<std::string>& OldControlColumns() {
-    static const std::vector<std::string> columns = {"ERRFLAG", "ERRLINE",  "ERRCODES",
-                                                     "INTID",   "EXPORTED", "DATETIME"};
-    return columns;
-}
-
 }  // namespace rvm

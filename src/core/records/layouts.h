@@ -140,7 +140,4 @@ inline constexpr const char* SettlementCode = "F14";
 inline constexpr const char* SettlementName = "F15";
 }  // namespace old123
 
-// The control columns both generations share, by the same names.
-const std::vector<std::string>& OldControlColumns();  // ERRFLAG ... DATETIME
-
 }  // namespace rvm

@@ -33,13 +33,8 @@ std::vector<Parameter> LetterParameters(const AppFolders& folders, const LetterC
     };
 }
 
-std::string LetterConnectionText(const AppFolders& folders) {
-    return "Data Source=" + folders.DataDir() + "NKPD2006.db;Mode=Read";
-}
-
 Document RenderLetter(const AppFolders& folders, const LetterCounts& counts) {
     ReportProject project = ReportProject::Open(folders.AppDir() + kProjectFileName);
-    project.SetConnectionText(kLetterConnection, LetterConnectionText(folders));
     for (Parameter& p : LetterParameters(folders, counts))
         project.SetParameter(p.name, std::move(p.value));
     Document letter = project.Run(kLetterReport);

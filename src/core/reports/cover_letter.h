@@ -16,7 +16,6 @@ namespace rvm::report {
 
 inline constexpr const char* kProjectFileName = "qm.rav";
 inline constexpr const char* kLetterReport = "Letter62";
-inline constexpr const char* kLetterConnection = "DataBase1";
 inline constexpr const char* kLetterTitle = "Преглед на придружително писмо";
 
 // What the caller of the letter gives: three counts and two texts, UTF-8.
@@ -36,14 +35,9 @@ std::string SpacedCharacters(std::string_view text);
 // from the active employer's settings and the caller's counts; UTF-8.
 std::vector<Parameter> LetterParameters(const AppFolders& folders, const LetterCounts& counts);
 
-// The connection text DataBase1 receives: the classifier database of the
-// program folder, read only.
-std::string LetterConnectionText(const AppFolders& folders);
-
-// Opens AppDir + "qm.rav", points DataBase1 at the classifier database when
-// the project has it, hands over the parameters and lays out "Letter62",
-// titled for the preview. rvm::Error naming the file when it is missing,
-// unreadable or damaged, or lacks the report.
+// Opens AppDir + "qm.rav", hands over the parameters and lays out
+// "Letter62", titled for the preview. rvm::Error naming the file when it is
+// missing, unreadable or damaged, or lacks the report.
 Document RenderLetter(const AppFolders& folders, const LetterCounts& counts);
 
 }  // namespace rvm::report

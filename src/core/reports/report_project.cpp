@@ -31,7 +31,8 @@
 // millimetres from the top left corner of the page as printed; a text's y is
 // its baseline; line widths and font sizes are in points.
 //
-//   connect | TEXT              the connection text of a connection
+//   connect | TEXT              the connection text of a connection (checked;
+//                               no report reads a database)
 //   title | TEXT                the report's title (the preview's caption)
 //   page SIZE ORIENTATION       SIZE: A4, A5, Letter or WIDTH HEIGHT in mm
 //                               (portrait measures); portrait or landscape
@@ -62,6 +63,7 @@
 
 #include "core/dbf/os_file.h"
 #include "core/error.h"
+#include "core/text/trim.h"
 
 namespace rvm::report {
 
@@ -85,21 +87,16 @@ std::string FileName(const std::string& path) { return "\"" + path + "\""; }
                        FileName(path), lineNo, what));
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+// The blanks between the words of a statement and around it.
+constexpr Blanks kBlanks = Blanks::SpaceTabOrCr;
 
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && IsBlank(s[i])) ++i;
+        while (i < s.size() && IsBlank(s[i], kBlanks)) ++i;
         const std::size_t start = i;
-        while (i < s.size() && !IsBlank(s[i])) ++i;
+        while (i < s.size() && !IsBlank(s[i], kBlanks)) ++i;
         if (i > start) words.push_back(s.substr(start, i - start));
     }
     return words;
@@ -109,7 +106,7 @@ std::vector<std::string_view> Words(std::string_view s) {
 std::size_t LongestWord(std::string_view s) {
     std::size_t longest = 0, run = 0;
     for (char c : s) {
-        if (IsBlank(c) || c == '\n') {
+        if (IsBlank(c, kBlanks) || c == '\n') {
             run = 0;
         } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
             longest = std::max(longest, ++run);
@@ -161,7 +158,7 @@ public:
             ++lineNo_;
             if (line.find('\0') != std::string_view::npos || !IsUtf8(line))
                 Fail("текстът не е в UTF-8");
-            const std::string_view t = Trimmed(line);
+            const std::string_view t = Trim(line, kBlanks);
             if (t.empty() || t.front() == ';' || t.front() == '#') continue;
             if (!signed_) {
                 if (Words(t) != std::vector<std::string_view>{"rvm-report-project", "1"})
@@ -195,8 +192,7 @@ private:
             values = t.substr(0, bar);
             std::string_view rest = t.substr(bar + 1);
             if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-            while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
-            text = std::string(rest);
+            text = std::string(TrimRight(rest, kBlanks));
             hasText = true;
         }
         std::vector<std::string_view> words = Words(values);
@@ -208,7 +204,6 @@ private:
             if (keyword != "connect") Fail("непознат ред на връзка \"" + keyword + "\"");
             NeedText(hasText, keyword);
             Count(words, 0, 0, keyword);
-            project_.connections_.back().second = text;
             return;
         }
 
@@ -270,12 +265,12 @@ private:
             return std::any_of(list.begin(), list.end(),
                                [&](const auto& item) { return key(item) == name; });
         };
-        if (taken(project_.connections_, [](const auto& c) { return c.first; }) ||
+        if (taken(project_.connections_, [](const auto& c) { return c; }) ||
             taken(project_.reports_, [](const auto& r) { return r.name; }))
             Fail("компонентът \"" + name + "\" е описан втори път");
         if (words[0] == "connection") {
             kind_ = Component::Connection;
-            project_.connections_.emplace_back(name, std::string());
+            project_.connections_.push_back(name);
         } else if (words[0] == "report") {
             kind_ = Component::Report;
             ReportProject::Report report;
@@ -433,21 +428,6 @@ ReportProject ReportProject::Parse(std::string_view text, const std::string& pat
     project.path_ = path;
     ProjectReader(project, path).Read(text);
     return project;
-}
-
-const std::string* ReportProject::ConnectionText(std::string_view name) const {
-    for (const auto& [n, text] : connections_)
-        if (n == name) return &text;
-    return nullptr;
-}
-
-bool ReportProject::SetConnectionText(std::string_view name, std::string text) {
-    for (auto& [n, t] : connections_)
-        if (n == name) {
-            t = std::move(text);
-            return true;
-        }
-    return false;
 }
 
 bool ReportProject::HasReport(std::string_view name) const {

@@ -32,12 +32,6 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // A connection component, by name; nullptr when the project has none of
-    // that name. Its text is what the program set, or the file's own.
-    const std::string* ConnectionText(std::string_view name) const;
-    // Sets the text of an existing connection; false when there is none.
-    bool SetConnectionText(std::string_view name, std::string text);
-
     bool HasReport(std::string_view name) const;
     std::vector<std::string> ReportNames() const;
 
@@ -73,7 +67,7 @@ private:
     friend class ProjectReader;
 
     std::string path_;
-    std::vector<std::pair<std::string, std::string>> connections_;
+    std::vector<std::string> connections_;  // names
     std::vector<Report> reports_;
     std::vector<Parameter> parameters_;
 };

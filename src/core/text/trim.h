@@ -6,12 +6,14 @@ namespace rvm {
 
 // What a trim removes at the ends of a text. Column values are padded with
 // blanks and keep every other byte; settings lines end in blanks or tabs;
+// lines of the report project may also end in the '\r' of a CRLF ending;
 // texts from files and windows lose every control byte as well, as the
 // trimming of the system the data comes from does.
 enum class Blanks {
-    Space,       // ' '
-    SpaceOrTab,  // ' ', '\t'
-    Control,     // every byte up to and including ' '
+    Space,         // ' '
+    SpaceOrTab,    // ' ', '\t'
+    SpaceTabOrCr,  // ' ', '\t', '\r'
+    Control,       // every byte up to and including ' '
 };
 
 constexpr bool IsBlank(char c, Blanks blanks) {
@@ -20,6 +22,8 @@ constexpr bool IsBlank(char c, Blanks blanks) {
             return c == ' ';
         case Blanks::SpaceOrTab:
             return c == ' ' || c == '\t';
+        case Blanks::SpaceTabOrCr:
+            return c == ' ' || c == '\t' || c == '\r';
         case Blanks::Control:
             return static_cast<unsigned char>(c) <= ' ';
     }

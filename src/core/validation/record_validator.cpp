@@ -192,10 +192,11 @@ std::string ValidateArt62(const Values& v, CodeLookups& lookups, const Validatio
     if (maskPasses(16, 12, 68, 69) && v.Filled(16) && checkDate(16, 12)) {
         if (v.Filled(10) && IsNotAfter(v[16], v[10])) codes.Add(119);
     }
-    if (maskPasses(35, 13, 123, 124) && v.Filled(35) && checkDate(35, 12)) {
-        if (v.Filled(10) && IsNotAfter(v[35], v[10]))
+    constexpr int f16A = Art62Field16A;
+    if (maskPasses(f16A, 13, 123, 124) && v.Filled(f16A) && checkDate(f16A, 12)) {
+        if (v.Filled(10) && IsNotAfter(v[f16A], v[10]))
             codes.Add(125);
-        else if (v.Filled(14) && IsNotAfter(v[35], v[14]))
+        else if (v.Filled(14) && IsNotAfter(v[f16A], v[14]))
             codes.Add(125);
     }
     if (v.Filled(17)) codes.Add(128);
@@ -243,14 +244,15 @@ std::string ValidateArt62(const Values& v, CodeLookups& lookups, const Validatio
 
     // Field 23, working-time code, and 23A, working hours.
     if (maskPasses(23, 20, 81, 82) && v.Filled(23) && !IsWholeNumberAbove(v[23], 0)) codes.Add(83);
-    if (maskPasses(34, 21, 84, 85) && v.Filled(34) && v.Filled(23)) {
-        if (!IsWholeNumberAbove(v[34], 0)) {
+    constexpr int f23A = Art62Field23A;
+    if (maskPasses(f23A, 21, 84, 85) && v.Filled(f23A) && v.Filled(23)) {
+        if (!IsWholeNumberAbove(v[f23A], 0)) {
             codes.Add(86);
         } else {
             // Field 23 is not known to be a number here (it has its own code
             // above); only a whole 1 or 2 sets an upper bound.
             const auto workingTime = ParseInteger(v[23]);
-            const auto hours = *ParseInteger(v[34]);
+            const auto hours = *ParseInteger(v[f23A]);
             if (workingTime == 1 && hours > 8) codes.Add(115);
             if (workingTime == 2 && hours > 40) codes.Add(116);
         }

@@ -10,10 +10,15 @@
 namespace rvm {
 
 // One notification as the validator takes it: index = printed field number,
-// index 0 unused. An Art. 62 list has Art62ValueCount entries (index 34 holds
-// field 23A, index 35 field 16A), an Art. 123 list Art123ValueCount entries.
-// Missing entries read as empty, extra ones are not looked at.
+// index 0 unused. An Art. 62 list has Art62ValueCount entries (the two fields
+// without a number of their own come after field 33), an Art. 123 list
+// Art123ValueCount entries. Missing entries read as empty, extra ones are not
+// looked at.
 using RecordValues = std::vector<Cp1251>;
+
+// The places of the Art. 62 fields 23A and 16A in RecordValues.
+inline constexpr int Art62Field23A = 34;  // working hours
+inline constexpr int Art62Field16A = 35;  // the day an agreement takes effect
 
 // Where the record is checked. In a file made elsewhere the settlement of
 // field 22 is judged by its code and by the 17/18 bases rather than by the

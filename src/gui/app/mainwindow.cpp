@@ -221,10 +221,7 @@ void TForm1::EntryClick() {
 
 void TForm1::CheckClick() {
     PlaceCursorOverLogo();
-    if (DataTypeDlg->exec() == QDialog::Accepted) {
-        FileCheckModeScope checking;
-        ImportDlg->exec();
-    }
+    if (DataTypeDlg->exec() == QDialog::Accepted) ImportDlg->exec();
     PlaceCursorAt(BitBtn5);
 }
 

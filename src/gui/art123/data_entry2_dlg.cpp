@@ -52,7 +52,6 @@ namespace col = art123;
 constexpr int kMenuHeight = 22;
 constexpr const char* kFlag = "Flag";
 
-const char* const kLocked = "Промени по изпратен РВМ не са позволени!";
 const char* const kGreen = "background-color: #c8ffc8;";
 
 QRect Down(QRect r) { return r.translated(0, kMenuHeight); }

@@ -148,8 +148,6 @@ private:
     void PickBasis(int field);
     void CorrectionChanged();
     void PersonKindChosen(int index);
-    void PersonKindDropDown();
-    void ListDropDown();
     void Zoom(bool larger);
     // Moves the window, frame and all, into `room` as far as it fits.
     void KeepWithin(const QRect& room);
@@ -177,7 +175,6 @@ private:
     void BeforeAction(int button);
     void CopyRecord();
     void DeleteByKey();
-    void NewByKey();
     void ExitCommand();
     bool MayClose();
     // The export and the re-creation of a file.

@@ -391,13 +391,6 @@ TEST(Art123Rules, GridFlagAndKeysAndHeaderTexts) {
     EXPECT_EQ(Art123PositionText(dbf::DataSetState::Insert, 11, 11), " нов эапис");
     EXPECT_EQ(ShownEmployerName(""), std::nullopt);
     EXPECT_EQ(ShownEmployerName(W("Фирма")), W(" Фирма "));
-
-    // The calendar opens on the field's date only when it is a real one.
-    const std::optional<CalendarDate> preset = CalendarPreset("15.03.2021");
-    ASSERT_TRUE(preset);
-    EXPECT_EQ(CalendarDateText(*preset), "15.03.2021");
-    for (const char* text : {"", "31.02.2021", "15.13.2021", "15.03."})
-        EXPECT_EQ(CalendarPreset(text), std::nullopt) << text;
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST(EmployerFileNames, AreMadeOfDigitsOnly) {
 
 TEST_F(Switching, NothingMovesUnderAnIdentifierThatIsNotDigits) {
     const std::string active62 = ReadFileBytes(p.Data(Art62TableName));
-    EXPECT_THROW(ParkActiveTables(p.folders, "../../evil", "2"), Error);
+    EXPECT_THROW(ParkSteps(p.folders, "../../evil", "2"), Error);
     EXPECT_THROW(ActivateSteps(p.folders, "../x", "1"), Error);
     EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62);
     EXPECT_TRUE(p.HasData(Art123TableName));
@@ -465,9 +465,11 @@ TEST_F(Switching, ParkingNeverDeletesAnEarlierParkedTable) {
 TEST_F(Switching, ParkingMovesBothTablesOrNeither) {
     ASSERT_TRUE(DeleteFile(p.Data(Art123TableName)));
     const std::string active62 = ReadFileBytes(p.Data(Art62TableName));
-    EXPECT_THROW(ParkActiveTables(p.folders, kBulstat, "1"), Error);
+    const std::string settings = ReadFileBytes(p.App("qm.ini"));
+    EXPECT_THROW(Save(ParameterMode::New, b, true), Error);
     EXPECT_EQ(ReadFileBytes(p.Data(Art62TableName)), active62);
     EXPECT_FALSE(p.HasData("123456786_1_62_2025.dbf"));
+    EXPECT_EQ(ReadFileBytes(p.App("qm.ini")), settings);
 }
 
 TEST_F(Switching, ParkedTablesOf2017AreCarriedOverWhenTheEmployerIsChosen) {

@@ -114,7 +114,8 @@ TEST_F(Counters, RowsAreFoundByTheExactIdentifierAndKindOnly) {
     Register("23456789", "1", "00004");
     WriteActive(p, "123456789", "1", 42);
 
-    StoreCounterToRegister(p.folders, "123456789", "1", messages.Sink());
+    StoreCounterTextToRegister(p.folders, "123456789", "1", FileCounterText(p.folders),
+                               messages.Sink());
     EXPECT_EQ(Intcnt(), (std::vector<std::string>{"00001", "00002", "00042", "00004"}));
 
     SetFirmsMaxNo(p.folders, "23456789", "1", "00050", messages.Sink());
@@ -123,9 +124,9 @@ TEST_F(Counters, RowsAreFoundByTheExactIdentifierAndKindOnly) {
 
     // Parts of identifiers and other kinds find nothing, and nothing is written.
     SetFirmsMaxNo(p.folders, "12345", "0", "00099", messages.Sink());
-    StoreCounterToRegister(p.folders, "3456789", "1", messages.Sink());
-    StoreCounterToRegister(p.folders, "1234567890", "1", messages.Sink());
-    LoadCounterFromRegister(p.folders, "123456789", "2", messages.Sink());
+    StoreCounterTextToRegister(p.folders, "3456789", "1", "00099", messages.Sink());
+    StoreCounterTextToRegister(p.folders, "1234567890", "1", "00099", messages.Sink());
+    EXPECT_EQ(RegisterCounter(p.folders, "123456789", "2", messages.Sink()), std::nullopt);
     EXPECT_EQ(Intcnt(), (std::vector<std::string>{"00001", "00002", "00042", "00050"}));
     EXPECT_EQ(FileCounter(p.folders), 42);
     ASSERT_EQ(messages.list.size(), 4u);
@@ -136,8 +137,7 @@ TEST_F(Counters, RowsAreFoundByTheExactIdentifierAndKindOnly) {
     EXPECT_EQ(messages.list[3].text, "Не мога да открия в Firms.dbf избраната фирма ?!123456789[2]");
     for (const UserMessage& m : messages.list) EXPECT_EQ(m.icon, UserMessage::Icon::None) << m.text;
 
-    LoadCounterFromRegister(p.folders, "123456789", "0", messages.Sink());
-    EXPECT_EQ(FileCounter(p.folders), 2);
+    EXPECT_EQ(RegisterCounter(p.folders, "123456789", "0", messages.Sink()), 2);
 }
 
 TEST_F(Counters, CounterInStepOfAParkedEmployerReadsItsParkedTables) {

@@ -248,7 +248,6 @@ TEST_F(FileCheckTest, RecordRules) {
             ASSERT_EQ(r.entries.size(), 2u) << c.what;
             EXPECT_EQ(r.entries[0], c.entry) << c.what;
         }
-        EXPECT_FALSE(FileCheckMode) << c.what;
     }
 }
 

@@ -109,9 +109,6 @@ const char* kProject =
 
 TEST(ReportProject, LaysOutTheItemsInInchesWithTheParameters) {
     ReportProject project = ReportProject::Parse(kProject, "test.rav");
-    ASSERT_NE(project.ConnectionText("DataBase1"), nullptr);
-    EXPECT_EQ(*project.ConnectionText("DataBase1"), "Data Source=somewhere");
-    EXPECT_EQ(project.ConnectionText("DataBase2"), nullptr);
     EXPECT_EQ(project.ReportNames(), std::vector<std::string>{"Letter62"});
     project.SetParameter("OwnerName", "Строител АД");
     project.SetParameter("r", "3");
@@ -249,12 +246,6 @@ TEST(CoverLetter, AProjectWithoutTheConnectionStillRenders) {
     const Document letter = RenderLetter(folder.folders, {"0", "4", "0", "", ""});
     EXPECT_EQ(letter.title, kLetterTitle);
     EXPECT_EQ(PlainText(letter), "Строител АД: 0/4/0\n\f");
-}
-
-TEST(CoverLetter, TheConnectionIsPointedAtTheClassifierDatabase) {
-    ProgramFolder folder;
-    EXPECT_EQ(LetterConnectionText(folder.folders),
-              "Data Source=" + folder.Data("NKPD2006.db") + ";Mode=Read");
 }
 
 // The shipped letter: every value of the employer and the authorised person
