@@ -97,6 +97,7 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
     std::vector<const dbf::FieldDef*> markFields;
     for (const auto& [column, value] : MarksOf(r, "", 1))
         markFields.push_back(&file.Field(column));
+    const dbf::FieldDef* const fileName = &file.Field(control::FileName);
     ProgressStretch marking(progress, 50, 100, r.rows.size());
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         marking.Done(i);
@@ -104,7 +105,7 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
         const ExportMarks marks =
             MarksOf(r, dbf::FieldString(record.data(), f5), int(i) + 1);
         for (std::size_t m = 0; m < marks.size(); ++m) {
-            if (markedHere[i] && marks[m].first == control::FileName) continue;
+            if (markedHere[i] && markFields[m] == fileName) continue;
             dbf::PutRawField(record.data(), *markFields[m], marks[m].second);
         }
         file.RewriteRecord(r.rows[i], record.data(), false);

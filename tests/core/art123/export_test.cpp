@@ -385,6 +385,35 @@ TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     EXPECT_TRUE(fs::exists(f.p.App(JournalFileName)));
 }
 
+// A row typed under another identifier of the new employer (the employer's
+// number was mended since) has its FILENAME named after the number it had;
+// when the marking is done again from the journal (the program was stopped
+// after marking, before the journal went), that name stays, though the
+// row's new-employer number is the active employer's by then.
+TEST(Art123Export, MarkingAgainKeepsTheFileNamesWritten) {
+    Row typedBefore = Person("8001010013");
+    for (auto& [column, value] : typedBefore)
+        if (column == "F5") value = "130123458";
+    ExportFolder f({Person("7501020018"), typedBefore});
+    f.Export();
+    const V names = f.Column("FILENAME");
+    ASSERT_EQ(names, (V{"RVM123_121759222-00008.xml", "RVM123_130123458-00008.xml"}));
+    ASSERT_EQ(f.Column("F5"), (V{"121759222", "121759222"}));
+    const V marked = f.Column("DATETIME");
+    {
+        FolderLock lock(f.p.folders);
+        WriteJournal(f.p.folders, {Art123ExportOperation,
+                                   {"00008", marked[0], "01", "0", "1", "831826256", "01.02.2025",
+                                    "121759222", "1-2"},
+                                   {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
+                                     true}}});
+    }
+    RunBootstrap(f.p.folders, nullptr);
+    EXPECT_FALSE(fs::exists(f.p.App(JournalFileName)));
+    EXPECT_EQ(f.Column("FILENAME"), names);
+    EXPECT_EQ(f.Column("INTID"), (V{"00008", "00008"}));
+}
+
 // The texts around the export, exact to the blank.
 TEST(Art123Export, QuestionAndNotices) {
     ExportFolder f({Person("7501020018")});
