@@ -91,7 +91,7 @@ void ExpectLayered(const LayeredTree& tree) {
             }
             const std::string rest = target.substr(prefix.size());
             const std::size_t slash = rest.find('/');
-            if (slash == std::string::npos) continue;  // a file at the top: below all
+            if (slash == std::string::npos) continue;  // error.h and the like: below all
             const std::string other = rest.substr(0, slash);
             if (other == folder) continue;
             if (!layerOf.count(other)) {
@@ -124,6 +124,27 @@ TEST(Layers, CoreFoldersIncludeOnlyLowerLayers) {
         .below = {},
         .forbidden = {"Q"},
         .forbiddenWhy = "the core stays free of Qt",
+    });
+}
+
+// The windows: core and paint lie below every folder. The program's main()
+// at the top of the tree stands above every layer.
+TEST(Layers, GuiFoldersIncludeOnlyLowerLayers) {
+    ExpectLayered({
+        .name = "gui",
+        .layers =
+            {
+                {"common"},                                     // prompter, help, pictures
+                {"dataaware"},                                  // controls bound to a data set
+                {"forms"},                                      // builds a window from its table
+                {"dialogs", "reports"},                         // windows other windows open
+                {"art62", "art123", "employers", "filecheck"},  // the program's windows
+                {"shell"},                                      // main window, splash form
+            },
+        .rootFilesBelow = false,
+        .below = {"core", "paint"},
+        .forbidden = {},
+        .forbiddenWhy = "",
     });
 }
 
