@@ -21,8 +21,8 @@
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
 #include "core/notifications/notification_tables.h"
-#include "gui/app/prompter.h"
 #include "gui/art123/data_entry2_dlg.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/db_grid.h"
 #include "gui/dataaware/db_navigator.h"
 

@@ -15,8 +15,8 @@
 #include "bench_tables.h"
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
-#include "gui/app/prompter.h"
 #include "gui/art62/data_entry_dlg.h"
+#include "gui/common/prompter.h"
 
 using namespace rvm;
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include "core/base/program_place.h"
 #include "core/error.h"
 #include "core/file_path.h"
-#include "gui/app/application.h"
-#include "gui/app/mainwindow.h"
-#include "gui/app/prompter.h"
+#include "gui/common/application.h"
+#include "gui/common/prompter.h"
+#include "gui/shell/mainwindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "core/notifications/notification_tables.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/dbf/dbf_table.h"
-#include "gui/app/application.h"
+#include "core/notifications/notification_tables.h"
+#include "gui/common/application.h"
 #include "gui/dataaware/data_source.h"
 #include "gui/dataaware/db_combo_box.h"
 #include "gui/dataaware/db_edit.h"

@@ -9,8 +9,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "gui/app/form_builder.h"
-#include "gui/app/help.h"
+#include "gui/common/help.h"
+#include "gui/forms/form_builder.h"
 #include "support/gui/modal.h"
 
 using namespace rvm::gui;

@@ -12,7 +12,7 @@
 #include <QTextEdit>
 
 #include "core/text/cp1251.h"
-#include "gui/app/data_type_dlg.h"
+#include "gui/dialogs/data_type_dlg.h"
 #include "gui/filecheck/import_dlg.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"

@@ -20,18 +20,18 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/base/data_files.h"
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
-#include "core/base/data_files.h"
 #include "core/employers/employer_register.h"
 #include "core/notifications/notification_tables.h"
 #include "core/records/layouts.h"
 #include "core/text/cp1251.h"
-#include "gui/app/application.h"
-#include "gui/app/mainwindow.h"
+#include "gui/common/application.h"
 #include "gui/dataaware/db_grid.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
+#include "gui/shell/mainwindow.h"
 #include "support/gui/host_tool.h"
 #include "support/gui/modal.h"
 #include "support/gui/program_folder.h"

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "gui/app/prompter.h"
-#include "gui/app/window_title.h"
+#include "gui/common/prompter.h"
+#include "gui/common/window_title.h"
 
 using namespace rvm::gui;
 

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "gui/app/application.h"
+#include "gui/common/application.h"
 #include "support/gui/program_folder.h"
 #include "support/gui/scripted_prompter.h"
 

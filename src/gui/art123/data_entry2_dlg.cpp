@@ -31,11 +31,9 @@
 #include "core/notifications/notification_tables.h"
 #include "core/records/layouts.h"
 #include "core/validation/key_filters.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/form_zoom.h"
-#include "gui/app/help.h"
-#include "gui/app/pictures.h"
-#include "gui/app/prompter.h"
+#include "gui/common/help.h"
+#include "gui/common/pictures.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/data_source.h"
 #include "gui/dataaware/db_combo_box.h"
 #include "gui/dataaware/db_edit.h"
@@ -43,6 +41,8 @@
 #include "gui/dataaware/db_navigator.h"
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
+#include "gui/forms/form_builder.h"
+#include "gui/forms/form_zoom.h"
 
 namespace rvm::gui {
 namespace {

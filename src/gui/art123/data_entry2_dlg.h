@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "gui/app/form_zoom.h"
+#include "gui/forms/form_zoom.h"
 #include <QFont>
 #include <QRect>
 

@@ -10,9 +10,9 @@
 #include "core/base/globals.h"
 #include "core/notifications/export_check.h"
 #include "core/records/layouts.h"
-#include "gui/app/export_progress.h"
-#include "gui/app/prompter.h"
 #include "gui/art123/data_entry2_dlg.h"
+#include "gui/common/export_progress.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/db_combo_box.h"
 #include "gui/dataaware/db_navigator.h"
 

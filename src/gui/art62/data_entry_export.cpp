@@ -11,9 +11,9 @@
 #include "core/base/globals.h"
 #include "core/notifications/export_check.h"
 #include "core/text/trim.h"
-#include "gui/app/export_progress.h"
-#include "gui/app/prompter.h"
 #include "gui/art62/data_entry_dlg.h"
+#include "gui/common/export_progress.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/db_edit.h"
 #include "gui/reports/report_preview.h"
 

@@ -5,7 +5,7 @@
 #include <QValidator>
 
 #include "core/text/cp1251.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 namespace {

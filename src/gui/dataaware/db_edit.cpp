@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "core/text/cp1251.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/code_page.h"
 
 namespace rvm::gui {

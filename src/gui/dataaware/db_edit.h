@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "gui/app/key_filter.h"
+#include "gui/common/key_filter.h"
 #include "gui/dataaware/field_link.h"
 
 namespace rvm::gui {

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/code_page.h"
 #include "gui/dataaware/row_colours.h"
 

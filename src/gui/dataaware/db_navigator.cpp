@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QScopedValueRollback>
 
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/code_page.h"
 
 namespace rvm::gui {

@@ -9,8 +9,8 @@
 
 #include "core/text/short_date.h"
 #include "core/validation/value_checks.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "core/base/globals.h"
 #include "core/validation/classifier_db.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 

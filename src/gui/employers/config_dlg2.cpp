@@ -13,12 +13,12 @@
 
 #include "core/base/globals.h"
 #include "core/validation/key_filters.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/key_filter.h"
-#include "gui/app/pictures.h"
-#include "gui/app/prompter.h"
+#include "gui/common/key_filter.h"
+#include "gui/common/pictures.h"
+#include "gui/common/prompter.h"
 #include "gui/dialogs/br_date_form.h"
 #include "gui/employers/lookup_form4.h"
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 namespace {

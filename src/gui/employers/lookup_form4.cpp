@@ -6,11 +6,11 @@
 #include "core/base/globals.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 #include "gui/dataaware/data_source.h"
 #include "gui/dataaware/db_grid.h"
 #include "gui/dataaware/row_colours.h"
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 namespace {

@@ -12,9 +12,9 @@
 #include "core/base/globals.h"
 #include "core/filecheck/file_check.h"
 #include "core/validation/classifier_db.h"
-#include "gui/app/data_type_dlg.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
+#include "gui/dialogs/data_type_dlg.h"
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 namespace {

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "gui/app/pictures.h"
-#include "gui/app/prompter.h"
+#include "gui/common/pictures.h"
+#include "gui/common/prompter.h"
 #include "paint/report_painter.h"
 
 namespace rvm::gui {

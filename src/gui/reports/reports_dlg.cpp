@@ -4,7 +4,7 @@
 
 #include "core/base/globals.h"
 #include "core/reports/cover_letter.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 #include "gui/reports/report_preview.h"
 
 namespace rvm::gui {

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QProgressDialog>
 
-#include "gui/app/export_progress.h"
+#include "gui/common/export_progress.h"
 
 namespace rvm::gui::test {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui::test {
 

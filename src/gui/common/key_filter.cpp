@@ -1,9 +1,9 @@
-#include "gui/app/key_filter.h"
+#include "gui/common/key_filter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 namespace {

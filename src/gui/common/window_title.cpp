@@ -1,4 +1,4 @@
-#include "gui/app/window_title.h"
+#include "gui/common/window_title.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "gui/app/export_progress.h"
+#include "gui/common/export_progress.h"
 
 #include <QProgressDialog>
 
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 namespace {

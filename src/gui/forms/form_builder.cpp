@@ -1,4 +1,4 @@
-#include "gui/app/form_builder.h"
+#include "gui/forms/form_builder.h"
 
 #include <algorithm>
 #include <map>
@@ -20,8 +20,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "gui/app/help.h"
-#include "gui/app/window_title.h"
+#include "gui/common/help.h"
+#include "gui/common/window_title.h"
 #include "gui/dataaware/code_page.h"
 #include "gui/dataaware/db_combo_box.h"
 #include "gui/dataaware/db_edit.h"

@@ -1,4 +1,4 @@
-#include "gui/app/form_zoom.h"
+#include "gui/forms/form_zoom.h"
 
 #include <algorithm>
 

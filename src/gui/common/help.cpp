@@ -1,10 +1,10 @@
-#include "gui/app/help.h"
+#include "gui/common/help.h"
 
 #include <QVariant>
 #include <QWidget>
 
 #include "core/base/globals.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/app/mainwindow.h"
+#include "gui/shell/mainwindow.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -8,26 +8,26 @@
 #include <QToolButton>
 
 #include "core/app/bootstrap.h"
-#include "core/notifications/notification_tables.h"
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
 #include "core/employers/employer_parameters.h"
 #include "core/employers/employer_register.h"
-#include "gui/app/application.h"
-#include "gui/app/data_type_dlg.h"
-#include "gui/app/form_builder.h"
-#include "gui/app/help.h"
-#include "gui/app/pictures.h"
-#include "gui/app/prompter.h"
-#include "gui/app/splash_form.h"
+#include "core/notifications/notification_tables.h"
 #include "gui/art123/data_entry2_dlg.h"
 #include "gui/art62/data_entry_dlg.h"
+#include "gui/common/application.h"
+#include "gui/common/help.h"
+#include "gui/common/pictures.h"
+#include "gui/common/prompter.h"
 #include "gui/dialogs/br_date_form.h"
+#include "gui/dialogs/data_type_dlg.h"
 #include "gui/dialogs/lookup_form.h"
-#include "gui/reports/reports_dlg.h"
 #include "gui/employers/config_dlg2.h"
 #include "gui/employers/lookup_form4.h"
 #include "gui/filecheck/import_dlg.h"
+#include "gui/forms/form_builder.h"
+#include "gui/reports/reports_dlg.h"
+#include "gui/shell/splash_form.h"
 
 namespace rvm::gui {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "gui/app/one_copy.h"
+#include "gui/common/one_copy.h"
 
 namespace rvm::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,8 +14,8 @@
 #include <QUrl>
 
 #include "core/text/cp1251.h"
-#include "gui/app/help.h"
-#include "gui/app/window_title.h"
+#include "gui/common/help.h"
+#include "gui/common/window_title.h"
 
 namespace rvm::gui {
 namespace {

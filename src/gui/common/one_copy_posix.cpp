@@ -6,7 +6,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include "gui/app/one_copy.h"
+#include "gui/common/one_copy.h"
 
 namespace rvm::gui {
 namespace {

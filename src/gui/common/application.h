@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "gui/app/one_copy.h"
+#include "gui/common/one_copy.h"
 
 class QApplication;
 

@@ -1,4 +1,4 @@
-#include "gui/app/application.h"
+#include "gui/common/application.h"
 
 #include <clocale>
 
@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "gui/app/help.h"
-#include "gui/app/prompter.h"
+#include "gui/common/help.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 

@@ -1,10 +1,10 @@
-#include "gui/app/data_type_dlg.h"
+#include "gui/dialogs/data_type_dlg.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "gui/app/form_builder.h"
-#include "gui/app/prompter.h"
+#include "gui/common/prompter.h"
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 

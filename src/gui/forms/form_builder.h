@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-#include "gui/app/pictures.h"
+#include "gui/common/pictures.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "gui/app/splash_form.h"
+#include "gui/shell/splash_form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QThread>
 
-#include "gui/app/pictures.h"
-#include "gui/app/prompter.h"
+#include "gui/common/pictures.h"
+#include "gui/common/prompter.h"
 
 namespace rvm::gui {
 
