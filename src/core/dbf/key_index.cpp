@@ -12,25 +12,21 @@
 namespace rvm::dbf {
 namespace {
 
-// File systems keep times in ticks of a coarse clock (a few milliseconds on
-// Linux); a state taken less than this after the file's last change may miss
-// a second change in the same tick.
-constexpr std::int64_t kSettleNs = 50'000'000;
 constexpr std::int64_t kSecondNs = 1'000'000'000;
 
 // Times without a fraction of a second come from a file system that keeps
-// whole seconds (ext4 with small inodes, many network shares) or two (FAT):
-// there a change in place can leave size and times as they were for up to
-// two seconds.
+// whole seconds or two.
 bool WholeSeconds(const TableFileState& state) {
     return state.file.modifiedNs % kSecondNs == 0 && state.file.changedNs % kSecondNs == 0;
 }
 
 // True when a state taken now can be trusted to change with the next write:
-// the file's last recorded change is at least one tick of its clock ago.
-bool Settled(const TableFileState& state, std::int64_t nowNs) {
-    const std::int64_t tick = WholeSeconds(state) ? 2 * kSecondNs : kSettleNs;
-    return nowNs - std::max(state.file.modifiedNs, state.file.changedNs) >= tick;
+// the file's last recorded change is at least one tick of its clock ago; a
+// state taken sooner may miss a second change in the same tick.
+bool Settled(const TableFileState& state, std::int64_t nowNs, const KeyIndexOptions& options) {
+    const std::chrono::nanoseconds tick =
+        WholeSeconds(state) ? options.wholeSecondsSettle : options.settle;
+    return nowNs - std::max(state.file.modifiedNs, state.file.changedNs) >= tick.count();
 }
 
 // Sorts records by their padded keys in `keys`, then by number. Keys of up
@@ -76,8 +72,9 @@ std::int64_t NowNs() {
 
 }  // namespace
 
-KeyIndex::KeyIndex(std::string tablePath, std::string forCondition, std::string keyExpression)
-    : path_(std::move(tablePath)), forText_(std::move(forCondition)),
+KeyIndex::KeyIndex(std::string tablePath, std::string forCondition, std::string keyExpression,
+                   KeyIndexOptions options)
+    : path_(std::move(tablePath)), options_(options), forText_(std::move(forCondition)),
       keyText_(std::move(keyExpression)) {
     watch_ = WatchTableWrites([this](const TableWrite& write) {
         try {
@@ -183,7 +180,7 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         sorted_ = std::move(order);
         state_ = before;
         current_ = quiet;
-        settled_ = Settled(before, NowNs());
+        settled_ = Settled(before, NowNs(), options_);
         ++fullReads_;
         return;
     }
