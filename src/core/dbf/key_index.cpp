@@ -29,41 +29,6 @@ bool Settled(const TableFileState& state, std::int64_t nowNs, const KeyIndexOpti
     return nowNs - std::max(state.file.modifiedNs, state.file.changedNs) >= tick.count();
 }
 
-// Sorts records by their padded keys in `keys`, then by number. Keys of up
-// to 24 bytes are sorted as three numbers held beside the record, which
-// spares the sort reading keys all over the block.
-template <typename Less>
-void SortByKey(std::vector<std::uint32_t>& records, const std::string& keys,
-               std::size_t keyLength, Less less) {
-    if (keyLength > 24) {
-        std::sort(records.begin(), records.end(), less);
-        return;
-    }
-    struct Item {
-        std::uint64_t word[3];
-        std::uint32_t record;
-    };
-    std::vector<Item> items(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        unsigned char bytes[24] = {};
-        std::memcpy(bytes, keys.data() + std::size_t(records[i] - 1) * keyLength, keyLength);
-        Item& item = items[i];
-        for (int w = 0; w < 3; ++w) {
-            std::uint64_t v = 0;
-            for (int b = 0; b < 8; ++b) v = v << 8 | bytes[w * 8 + b];  // first byte highest
-            item.word[w] = v;
-        }
-        item.record = records[i];
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
-        if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
-        if (a.word[2] != b.word[2]) return a.word[2] < b.word[2];
-        return a.record < b.record;
-    });
-    for (std::size_t i = 0; i < records.size(); ++i) records[i] = items[i].record;
-}
-
 std::int64_t NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -164,7 +129,7 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         // Rows are often entered in key order; checking is much cheaper than
         // sorting again.
         if (!std::is_sorted(order.begin(), order.end(), inOrder))
-            SortByKey(order, keys, keyLength_, inOrder);
+            std::sort(order.begin(), order.end(), inOrder);
         // Most reads find what was there (another program changed a column
         // outside the key, or the state was too fresh to trust); the keys
         // then keep their version and an index file written from them stays.
