@@ -32,21 +32,22 @@ int main(int argc, char** argv) {
     });
 
     // Row 1 is pending (rows with an odd position are exported).
+    DuplicateIndex duplicates;
     auto check = [&] {
-        return FindPendingDuplicate(dataDir, NotificationKind::Art62, "01017000000000" "1");
+        return duplicates.FindPending(dataDir, NotificationKind::Art62, "01017000000000" "1");
     };
     int found = 0;
     double firstTime = bench::Best(5, [&] {
-        ForgetPendingDuplicateIndexes();
+        duplicates.Forget();
         found = check();
     });
     const fs::path scatteredDir = dir / "scattered";
     fs::create_directories(scatteredDir);
     bench::MakeArt62Table((scatteredDir / "UTD62_2025.DBF").string(), rows, true, true);
     double scatteredTime = bench::Best(5, [&] {
-        ForgetPendingDuplicateIndexes();
-        if (FindPendingDuplicate(scatteredDir.string() + "/", NotificationKind::Art62,
-                                 "01017000000000" "1") != found)
+        duplicates.Forget();
+        if (duplicates.FindPending(scatteredDir.string() + "/", NotificationKind::Art62,
+                                   "01017000000000" "1") != found)
             std::abort();
     });
     // The index trusts a table only some moments after its last write.

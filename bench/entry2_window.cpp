@@ -136,9 +136,11 @@ struct Times {
 };
 
 // One window: opened, one row stored, the grid scrolled to its end, closed.
-void Run(const fs::path& app, std::uint32_t rows, YesPrompter& prompter, Times& best) {
+// The windows share one duplicate index, as the program's do for its run.
+void Run(const fs::path& app, std::uint32_t rows, YesPrompter& prompter, Times& best,
+         DuplicateIndex& duplicates) {
     SetProgramFolders(AppFolders(app.string()));
-    gui::TDataEntry2Dlg window{gui::Art123Pickers{}};
+    gui::TDataEntry2Dlg window{gui::Art123Pickers{}, duplicates};
     QCoreApplication::processEvents();
     prompter.texts.clear();
     best.open = std::min(best.open, bench::Seconds([&] {
@@ -194,11 +196,12 @@ int main(int argc, char** argv) {
     Times smallTimes, bigTimes, warmUp;
     // The first window of the process pays for fonts and styles. The tables
     // take turns, so that a busy spell of the machine hits both.
-    Run(small, 100, prompter, warmUp);
+    DuplicateIndex duplicates;
+    Run(small, 100, prompter, warmUp, duplicates);
     double scan = 1e9, dataSet = 1e9;
     for (int run = 0; run < 7; ++run) {
-        Run(small, 100, prompter, smallTimes);
-        Run(big, rows, prompter, bigTimes);
+        Run(small, 100, prompter, smallTimes, duplicates);
+        Run(big, rows, prompter, bigTimes, duplicates);
         scan = std::min(scan, bench::Seconds([&] { Scan(big); }));
         dataSet = std::min(dataSet, bench::Seconds([&] { OpenDataSet(big); }));
     }

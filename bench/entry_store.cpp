@@ -71,14 +71,15 @@ int main(int argc, char** argv) {
     const double scanTime = bench::Best(5, [&] {
         if (bench::ScanFiveColumns(path) == 0) std::abort();
     });
+    DuplicateIndex duplicates;
     int found = 0;
     const double checkTime = bench::Best(5, [&] {
-        ForgetPendingDuplicateIndexes();
-        found = FindPendingDuplicate(dataDir, NotificationKind::Art62, "01017000000000" "1");
+        duplicates.Forget();
+        found = duplicates.FindPending(dataDir, NotificationKind::Art62, "01017000000000" "1");
     });
 
     ClassifierDb classifiers((dist / "data" / "NKPD2006.db").string());
-    const Art62Checks checks{dataDir, classifiers, 2025, rows};
+    const Art62Checks checks{dataDir, classifiers, 2025, rows, duplicates};
 
     dbf::DbfDataSet ds;
     ds.SetDatabaseName(dir.string());

@@ -154,7 +154,7 @@ class Entry {
 public:
     Entry() {
         window = std::make_unique<TDataEntry2Dlg>(
-            Art123Pickers{&calendar, &contractBases, &settlements});
+            Art123Pickers{&calendar, &contractBases, &settlements}, duplicates);
         window->ShowLetter = [this](const QString& number, int count, const QString& file) {
             letters << number + QLatin1Char('/') + QString::number(count);
             letterGoesWith = file;
@@ -222,6 +222,7 @@ public:
     TForm2 settlements;
     QStringList letters;
     QString letterGoesWith;  // the file the last letter was for
+    rvm::DuplicateIndex duplicates;
     std::unique_ptr<TDataEntry2Dlg> window;
 };
 

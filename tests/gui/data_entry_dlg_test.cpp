@@ -191,7 +191,7 @@ public:
         pickers.contractBases = &contractBases;
         pickers.settlements = &settlements;
         pickers.terminationBases = &terminationBases;
-        window = std::make_unique<TDataEntryDlg>(pickers);
+        window = std::make_unique<TDataEntryDlg>(pickers, duplicates);
     }
 
     void Show() {
@@ -293,6 +293,7 @@ public:
     TForm2 settlements;
     TLookupForm5 terminationBases;
     Art62Pickers pickers;
+    rvm::DuplicateIndex duplicates;
     std::unique_ptr<TDataEntryDlg> window;
 };
 

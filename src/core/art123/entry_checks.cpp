@@ -1,6 +1,5 @@
 #include "core/art123/entry_checks.h"
 
-#include "core/notifications/duplicate_index.h"
 #include "core/records/layouts.h"
 #include "core/validation/error_catalogue.h"
 #include "core/xml/export_marks.h"
@@ -49,7 +48,7 @@ Art123Focus ControlOfErrorCode(int code) {
 }
 
 DuplicateResult FindArt123Duplicate(std::string_view f6, const Art123Checks& checks) {
-    const int found = FindPendingDuplicate(checks.dataDir, NotificationKind::Art123, f6);
+    const int found = checks.duplicates.FindPending(checks.dataDir, NotificationKind::Art123, f6);
     if (found == 0) return DuplicateResult::None;
     if (found == -1) return DuplicateResult::TagMissing;
     if (checks.editingStored && std::uint32_t(found) == checks.recNo) return DuplicateResult::None;

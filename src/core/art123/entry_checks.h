@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/notifications/duplicate_index.h"
 #include "core/records/layouts.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
@@ -84,6 +85,7 @@ struct Art123Checks {
     // True while a stored row is edited (its own number is then no
     // duplicate); false while a new row is inserted.
     bool editingStored;
+    DuplicateIndex& duplicates;
 };
 
 // ---- the control an error code points at ----------------------------------------

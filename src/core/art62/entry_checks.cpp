@@ -6,7 +6,6 @@
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/os_file.h"
-#include "core/notifications/duplicate_index.h"
 #include "core/records/layouts.h"
 #include "core/text/trim.h"
 #include "core/validation/error_catalogue.h"
@@ -14,8 +13,8 @@
 namespace rvm {
 
 bool IsPendingDuplicate(const RecordValues& values, const Art62Checks& checks) {
-    const int found =
-        FindPendingDuplicate(checks.dataDir, NotificationKind::Art62, DuplicateSearchText(values));
+    const int found = checks.duplicates.FindPending(checks.dataDir, NotificationKind::Art62,
+                                                    DuplicateSearchText(values));
     // -1: no such tag, which counts as no duplicate.
     return found > 0 && std::uint32_t(found) != checks.recNo;
 }

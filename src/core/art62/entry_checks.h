@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/notifications/duplicate_index.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 #include "core/validation/record_validator.h"
@@ -26,6 +27,7 @@ struct Art62Checks {
     // The record in the window: its number in the table, or the number a new
     // record will get.
     std::uint32_t recNo;
+    DuplicateIndex& duplicates;
 };
 
 // True when another pending record has the record's kind, correction code,

@@ -18,10 +18,10 @@ constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 }  // namespace
 
-DbfTable::DbfTable(const std::string& path, TableAccess access)
+DbfTable::DbfTable(const std::string& path, TableAccess access, TableFileOptions options)
     : file_(std::make_unique<TableFile>(
           path, access == TableAccess::Read || access == TableAccess::ReadWrite,
-          access == TableAccess::ReadWrite || access == TableAccess::Exclusive)) {
+          access == TableAccess::ReadWrite || access == TableAccess::Exclusive, options)) {
     buffer_.assign(std::size_t(file_->RecordLength()) + 1, ' ');
     buffer_.back() = kEndOfFile;
     GotoTop();

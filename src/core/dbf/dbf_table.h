@@ -26,7 +26,7 @@ class DbfTable {
 public:
     enum class Mode { Browse, Edit, Append };
 
-    DbfTable(const std::string& path, TableAccess access);
+    DbfTable(const std::string& path, TableAccess access, TableFileOptions options = {});
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;

@@ -1,7 +1,6 @@
 #include "core/dbf/field_codec.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -14,21 +13,6 @@ namespace {
 
 bool IsNumeric(const FieldDef& f) { return f.type == 'N' || f.type == 'F'; }
 
-// TrimRight(v, Blanks::Control) eight bytes at a time: columns are mostly
-// padding, and a scan trims every column it reads. A word is all blanks when
-// no byte is above ' ' (adding 0x5F lifts exactly those bytes to 0x80 or
-// more; bytes already at 0x80 or more keep the high bit through the or).
-std::string_view TrimPadding(std::string_view v) {
-    constexpr std::uint64_t kLift = 0x5F5F5F5F5F5F5F5Full, kHigh = 0x8080808080808080ull;
-    while (v.size() >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, v.data() + v.size() - 8, 8);
-        if (((word + kLift) | word) & kHigh) break;
-        v.remove_suffix(8);
-    }
-    return TrimRight(v, Blanks::Control);
-}
-
 }  // namespace
 
 std::string_view RawField(const char* record, const FieldDef& field) {
@@ -37,7 +21,7 @@ std::string_view RawField(const char* record, const FieldDef& field) {
 
 std::string FieldString(const char* record, const FieldDef& field) {
     std::string_view v = RawField(record, field);
-    v = TrimPadding(v);
+    v = TrimRight(v, Blanks::Control);
     if (IsNumeric(field))
         while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     return std::string(v);

@@ -12,60 +12,21 @@
 namespace rvm::dbf {
 namespace {
 
-// File systems keep times in ticks of a coarse clock (a few milliseconds on
-// Linux); a state taken less than this after the file's last change may miss
-// a second change in the same tick.
-constexpr std::int64_t kSettleNs = 50'000'000;
 constexpr std::int64_t kSecondNs = 1'000'000'000;
 
 // Times without a fraction of a second come from a file system that keeps
-// whole seconds (ext4 with small inodes, many network shares) or two (FAT):
-// there a change in place can leave size and times as they were for up to
-// two seconds.
+// whole seconds or two.
 bool WholeSeconds(const TableFileState& state) {
     return state.file.modifiedNs % kSecondNs == 0 && state.file.changedNs % kSecondNs == 0;
 }
 
 // True when a state taken now can be trusted to change with the next write:
-// the file's last recorded change is at least one tick of its clock ago.
-bool Settled(const TableFileState& state, std::int64_t nowNs) {
-    const std::int64_t tick = WholeSeconds(state) ? 2 * kSecondNs : kSettleNs;
-    return nowNs - std::max(state.file.modifiedNs, state.file.changedNs) >= tick;
-}
-
-// Sorts records by their padded keys in `keys`, then by number. Keys of up
-// to 24 bytes are sorted as three numbers held beside the record, which
-// spares the sort reading keys all over the block.
-template <typename Less>
-void SortByKey(std::vector<std::uint32_t>& records, const std::string& keys,
-               std::size_t keyLength, Less less) {
-    if (keyLength > 24) {
-        std::sort(records.begin(), records.end(), less);
-        return;
-    }
-    struct Item {
-        std::uint64_t word[3];
-        std::uint32_t record;
-    };
-    std::vector<Item> items(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        unsigned char bytes[24] = {};
-        std::memcpy(bytes, keys.data() + std::size_t(records[i] - 1) * keyLength, keyLength);
-        Item& item = items[i];
-        for (int w = 0; w < 3; ++w) {
-            std::uint64_t v = 0;
-            for (int b = 0; b < 8; ++b) v = v << 8 | bytes[w * 8 + b];  // first byte highest
-            item.word[w] = v;
-        }
-        item.record = records[i];
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
-        if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
-        if (a.word[2] != b.word[2]) return a.word[2] < b.word[2];
-        return a.record < b.record;
-    });
-    for (std::size_t i = 0; i < records.size(); ++i) records[i] = items[i].record;
+// the file's last recorded change is at least one tick of its clock ago; a
+// state taken sooner may miss a second change in the same tick.
+bool Settled(const TableFileState& state, std::int64_t nowNs, const KeyIndexOptions& options) {
+    const std::chrono::nanoseconds tick =
+        WholeSeconds(state) ? options.wholeSecondsSettle : options.settle;
+    return nowNs - std::max(state.file.modifiedNs, state.file.changedNs) >= tick.count();
 }
 
 std::int64_t NowNs() {
@@ -76,8 +37,9 @@ std::int64_t NowNs() {
 
 }  // namespace
 
-KeyIndex::KeyIndex(std::string tablePath, std::string forCondition, std::string keyExpression)
-    : path_(std::move(tablePath)), forText_(std::move(forCondition)),
+KeyIndex::KeyIndex(std::string tablePath, std::string forCondition, std::string keyExpression,
+                   KeyIndexOptions options)
+    : path_(std::move(tablePath)), options_(options), forText_(std::move(forCondition)),
       keyText_(std::move(keyExpression)) {
     watch_ = WatchTableWrites([this](const TableWrite& write) {
         try {
@@ -167,7 +129,7 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         // Rows are often entered in key order; checking is much cheaper than
         // sorting again.
         if (!std::is_sorted(order.begin(), order.end(), inOrder))
-            SortByKey(order, keys, keyLength_, inOrder);
+            std::sort(order.begin(), order.end(), inOrder);
         // Most reads find what was there (another program changed a column
         // outside the key, or the state was too fresh to trust); the keys
         // then keep their version and an index file written from them stays.
@@ -183,7 +145,7 @@ void KeyIndex::ReadWholeTable(TableFile& file) {
         sorted_ = std::move(order);
         state_ = before;
         current_ = quiet;
-        settled_ = Settled(before, NowNs());
+        settled_ = Settled(before, NowNs(), options_);
         ++fullReads_;
         return;
     }

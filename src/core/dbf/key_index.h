@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,18 @@
 namespace rvm::dbf {
 
 class TableFile;
+
+// How long after a table's last recorded change a state taken of it is
+// trusted to change with the next write: one tick of the file system's
+// clock. File systems keep times in ticks of a coarse clock (a few
+// milliseconds on Linux); times without a fraction of a second come from
+// one that keeps whole seconds (ext4 with small inodes, many network
+// shares) or two (FAT), where a change in place can leave size and times as
+// they were for up to two seconds. Tests pass short ones.
+struct KeyIndexOptions {
+    std::chrono::nanoseconds settle = std::chrono::milliseconds(50);
+    std::chrono::nanoseconds wholeSecondsSettle = std::chrono::seconds(2);
+};
 
 // The keys of a table's live records that pass a FOR condition, kept in
 // memory from one search to the next: what an index file built over the
@@ -30,7 +43,8 @@ class TableFile;
 // system's clock.
 class KeyIndex {
 public:
-    KeyIndex(std::string tablePath, std::string forCondition, std::string keyExpression);
+    KeyIndex(std::string tablePath, std::string forCondition, std::string keyExpression,
+             KeyIndexOptions options = {});
     ~KeyIndex();
     KeyIndex(const KeyIndex&) = delete;
     KeyIndex& operator=(const KeyIndex&) = delete;
@@ -71,6 +85,7 @@ private:
     void Erase(std::uint32_t record);
 
     std::string path_;
+    KeyIndexOptions options_;
     std::string forText_;
     std::string keyText_;
     Expression condition_;

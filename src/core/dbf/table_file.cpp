@@ -1,5 +1,6 @@
 #include "core/dbf/table_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -46,8 +47,9 @@ std::string TablePath(const std::string& folder, const std::string& tableName) {
     return path;
 }
 
-TableFile::TableFile(const std::string& path, bool shared, bool writable)
-    : path_(path), shared_(shared) {
+TableFile::TableFile(const std::string& path, bool shared, bool writable,
+                     TableFileOptions options)
+    : path_(path), shared_(shared), options_(options) {
     file_ = OsFile::Open(ResolveFileName(path), writable,
                          shared ? OsFile::Share::Shared : OsFile::Share::Exclusive);
     ReadHeader();
@@ -235,9 +237,14 @@ void TableFile::LockRegion(std::int64_t offset, bool isAppend) {
     // Without sharing nobody else can reach the file: the locks are only
     // counted.
     if (shared_) {
-        int attempts = isAppend ? DefaultLockProtocol::kAppendAttempts : 1;
+        // An append tries once per pause for the whole wait: 100 times in
+        // the 5 s of the default.
+        const std::int64_t attempts =
+            isAppend ? std::max<std::int64_t>(1, options_.appendLockWait.count() /
+                                                     DefaultLockProtocol::kAppendPauseMs)
+                     : 1;
         bool granted = false;
-        for (int i = 0; i < attempts && !granted; ++i) {
+        for (std::int64_t i = 0; i < attempts && !granted; ++i) {
             if (i > 0)
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(DefaultLockProtocol::kAppendPauseMs));

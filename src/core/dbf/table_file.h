@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +20,6 @@ struct DefaultLockProtocol {
     static constexpr std::int64_t kRecordBase = std::int64_t(1) << 30;
     static constexpr std::int64_t kAppendByte = (std::int64_t(1) << 31) - 2;
     static constexpr std::int64_t kWholeFileLength = (std::int64_t(1) << 31) - 1;
-    static constexpr int kAppendAttempts = 100;  // 5000 ms time-out in 50 ms steps
     static constexpr int kAppendPauseMs = 50;
 
     static std::int64_t RecordByte(std::uint32_t n, std::uint16_t headerLength,
@@ -29,12 +29,20 @@ struct DefaultLockProtocol {
     }
 };
 
+// What an opened table waits for. An append waits this long for another
+// opener's append lock, trying again every kAppendPauseMs, before it gives
+// up; record locks are tried once.
+struct TableFileOptions {
+    std::chrono::milliseconds appendLockWait{5000};
+};
+
 // One opened table file: its header, its columns and the record-level reads,
 // writes and locks that DbfTable and DbfDataSet share. It knows nothing about
 // cursors; record numbers are 1-based as in the file.
 class TableFile {
 public:
-    TableFile(const std::string& path, bool shared, bool writable);
+    TableFile(const std::string& path, bool shared, bool writable,
+              TableFileOptions options = {});
 
     const std::string& Path() const { return path_; }
     bool Shared() const { return shared_; }
@@ -122,6 +130,7 @@ private:
     std::string headerBytes_;
     std::vector<FieldDef> fields_;
     std::unordered_map<std::string, int> fieldIndex_;  // upper-case name -> index
+    TableFileOptions options_;
     bool indexAttached_ = false;
     std::int64_t lockOffset_ = -1;
     int lockCount_ = 0;

@@ -31,67 +31,59 @@ const DuplicateKey& KeyOf(NotificationKind kind) {
 
 constexpr const char* kPending = "exported<>'1'";
 
+}  // namespace
+
 // The pending keys of one table, and what was last written to its index
 // file, so that the file is written again only when it would differ.
-struct PendingIndex {
+struct DuplicateIndex::PendingIndex {
     PendingIndex(const std::string& table, const char* key) : keys(table, kPending, key) {}
+    void WriteIndexFile(const std::string& path, bool removeOldIndex);
+
     dbf::KeyIndex keys;
     bool written = false;
     std::uint64_t writtenVersion = 0;
     dbf::FileDescription writtenFile;
 };
 
-struct Indexes {
-    std::mutex mutex;
-    std::map<std::string, std::unique_ptr<PendingIndex>> byTable;
-};
-
-// Never destroyed, as the watchers the indexes register.
-Indexes& TheIndexes() {
-    static auto* indexes = new Indexes;
-    return *indexes;
-}
-
-void WriteIndexFile(PendingIndex& index, const std::string& path, const DuplicateKey& key) {
+void DuplicateIndex::PendingIndex::WriteIndexFile(const std::string& path, bool removeOldIndex) {
     dbf::FileDescription onDisk;
-    if (index.written && index.writtenVersion == index.keys.Version() &&
-        dbf::DescribeFile(path, onDisk) && onDisk == index.writtenFile)
+    if (written && writtenVersion == keys.Version() && dbf::DescribeFile(path, onDisk) &&
+        onDisk == writtenFile)
         return;
-    index.written = false;
-    if (key.removeOldIndex) {
+    written = false;
+    if (removeOldIndex) {
         std::error_code ec;
         dbf::BeforeFileChange(dbf::FileChange::Delete);
         std::filesystem::remove(PathOf(path), ec);
     }
     dbf::IndexDefinition definition;
     definition.tagName = TextOf(PathOf(path).stem());
-    definition.keyExpression = index.keys.KeyExpression();
-    definition.forCondition = index.keys.ForCondition();
-    definition.keyLength = index.keys.KeyLength();
-    dbf::IndexFile::WriteOrdered(path, definition, index.keys.KeysByRecord(), index.keys.Order());
-    index.written = dbf::DescribeFile(path, index.writtenFile);
-    index.writtenVersion = index.keys.Version();
+    definition.keyExpression = keys.KeyExpression();
+    definition.forCondition = keys.ForCondition();
+    definition.keyLength = keys.KeyLength();
+    dbf::IndexFile::WriteOrdered(path, definition, keys.KeysByRecord(), keys.Order());
+    written = dbf::DescribeFile(path, writtenFile);
+    writtenVersion = keys.Version();
 }
 
-}  // namespace
+DuplicateIndex::DuplicateIndex() = default;
+DuplicateIndex::~DuplicateIndex() = default;
 
-int FindPendingDuplicate(const std::string& dataDir, NotificationKind kind,
-                         std::string_view searchText) {
+int DuplicateIndex::FindPending(const std::string& dataDir, NotificationKind kind,
+                                std::string_view searchText) {
     const DuplicateKey& key = KeyOf(kind);
     const std::string table = dbf::ResolveFileName(dataDir + ActiveTableName(kind));
-    Indexes& indexes = TheIndexes();
-    std::lock_guard lock(indexes.mutex);
-    auto& index = indexes.byTable[table + '\n' + key.key];
+    std::lock_guard lock(mutex_);
+    auto& index = byTable_[table + '\n' + key.key];
     if (!index) index = std::make_unique<PendingIndex>(table, key.key);
     index->keys.Update();
-    WriteIndexFile(*index, dataDir + IndexFileName(kind), key);
+    index->WriteIndexFile(dataDir + IndexFileName(kind), key.removeOldIndex);
     return int(index->keys.Find(searchText));
 }
 
-void ForgetPendingDuplicateIndexes() {
-    Indexes& indexes = TheIndexes();
-    std::lock_guard lock(indexes.mutex);
-    indexes.byTable.clear();
+void DuplicateIndex::Forget() {
+    std::lock_guard lock(mutex_);
+    byTable_.clear();
 }
 
 }  // namespace rvm

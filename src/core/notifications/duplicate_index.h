@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,14 +19,30 @@ namespace rvm {
 // of that moment on disk beside the table ("UTD62_2025.ntx",
 // "UTD123_2025.ntx"), writing the file only when it would differ.
 //
-// `searchText` is what the window joins from the record being saved. The
-// result is the lowest record number holding the key, 0 when none does, -1
-// when the index has no such tag. A window editing an existing record treats
-// its own record number as no duplicate.
-int FindPendingDuplicate(const std::string& dataDir, NotificationKind kind,
-                         std::string_view searchText);
+// The main window owns one for the whole run and lends it to the entry
+// windows, whose checks take it; what it keeps lasts as long as it does.
+class DuplicateIndex {
+public:
+    DuplicateIndex();
+    ~DuplicateIndex();
+    DuplicateIndex(const DuplicateIndex&) = delete;
+    DuplicateIndex& operator=(const DuplicateIndex&) = delete;
 
-// Drops the indexes kept in memory; the next check reads its table whole.
-void ForgetPendingDuplicateIndexes();
+    // `searchText` is what the window joins from the record being saved.
+    // The result is the lowest record number holding the key, 0 when none
+    // does, -1 when the index has no such tag. A window editing an existing
+    // record treats its own record number as no duplicate.
+    int FindPending(const std::string& dataDir, NotificationKind kind,
+                    std::string_view searchText);
+
+    // Drops the indexes kept in memory; the next check reads its table whole.
+    void Forget();
+
+private:
+    struct PendingIndex;
+
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<PendingIndex>> byTable_;
+};
 
 }  // namespace rvm

@@ -66,9 +66,10 @@ QStringList Items(Art123List list) {
 
 // ---- building -------------------------------------------------------------------
 
-TDataEntry2Dlg::TDataEntry2Dlg(const Art123Pickers& pickers, QWidget* parent)
+TDataEntry2Dlg::TDataEntry2Dlg(const Art123Pickers& pickers, DuplicateIndex& duplicates,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      pickers_(pickers) {
+      pickers_(pickers), duplicates_(duplicates) {
     BuildControls();
     BuildMenu();
     source_ = new DataSource(data_, this);
@@ -725,7 +726,7 @@ Art123Screen TDataEntry2Dlg::Screen() const {
 
 Art123Checks TDataEntry2Dlg::Checks() {
     return {ProgramFolders().DataDir(), *classifiers_, data_.Active() ? data_.RecNo() : 0,
-            data_.State() == dbf::DataSetState::Edit};
+            data_.State() == dbf::DataSetState::Edit, duplicates_};
 }
 
 void TDataEntry2Dlg::Focus(const Art123Focus& focus) {

@@ -55,7 +55,8 @@ struct Art123Pickers {
 class TDataEntry2Dlg : public QDialog {
     Q_OBJECT
 public:
-    TDataEntry2Dlg(const Art123Pickers& pickers, QWidget* parent = nullptr);
+    TDataEntry2Dlg(const Art123Pickers& pickers, DuplicateIndex& duplicates,
+                   QWidget* parent = nullptr);
     ~TDataEntry2Dlg() override;
 
     dbf::DbfDataSet& DataSet() { return data_; }
@@ -188,6 +189,7 @@ private:
     void DeliverFile(const WrittenFile& file, bool recreated);
 
     Art123Pickers pickers_;
+    DuplicateIndex& duplicates_;  // the owner's, for the duplicate control
     dbf::DbfDataSet data_;
     DataSource* source_ = nullptr;
     std::unique_ptr<ClassifierDb> classifiers_;

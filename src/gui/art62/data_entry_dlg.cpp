@@ -221,9 +221,10 @@ struct TDataEntryDlg::FieldGroup {
 
 // ---- building -------------------------------------------------------------------
 
-TDataEntryDlg::TDataEntryDlg(const Art62Pickers& pickers, QWidget* parent)
+TDataEntryDlg::TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplicates,
+                             QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      pickers_(pickers) {
+      pickers_(pickers), duplicates_(duplicates) {
     groups_.resize(kArt62GroupCount);
     BuildControls();
     BuildMenu();
@@ -1185,7 +1186,7 @@ RecordValues TDataEntryDlg::CollectRecordValues(PeriodPadding padding, bool writ
 
 Art62Checks TDataEntryDlg::Checks() {
     return {ProgramFolders().DataDir(), *classifiers_, CurrentYear(),
-            data_.Active() ? data_.RecNo() : 0};
+            data_.Active() ? data_.RecNo() : 0, duplicates_};
 }
 
 bool TDataEntryDlg::ShowDuplicateWarning() {

@@ -54,7 +54,8 @@ struct Art62Pickers {
 class TDataEntryDlg : public QDialog {
     Q_OBJECT
 public:
-    TDataEntryDlg(const Art62Pickers& pickers, QWidget* parent = nullptr);
+    TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplicates,
+                  QWidget* parent = nullptr);
     ~TDataEntryDlg() override;
 
     dbf::DbfDataSet& DataSet() { return data_; }
@@ -195,6 +196,7 @@ private:
     void Leave();
 
     Art62Pickers pickers_;
+    DuplicateIndex& duplicates_;  // the owner's, for the duplicate control
     dbf::DbfDataSet data_;
     DataSource* source_ = nullptr;
     std::unique_ptr<ClassifierDb> classifiers_;

@@ -79,7 +79,7 @@ TForm1::TForm1(QWidget* parent)
                                       .contractBases = LookupForm3,
                                       .settlements = Form2,
                                       .terminationBases = LookupForm5},
-                                     this);
+                                     duplicates_, this);
     art62Entry_ = DataEntryDlg;
     ReportsDlg = new TReportsDlg(this);
     DataEntryDlg->ShowLetter = [this](const QString& fileNumber, int count, const QString& file) {
@@ -88,7 +88,8 @@ TForm1::TForm1(QWidget* parent)
                                    file);
     };
     DataEntry2Dlg = new TDataEntry2Dlg(
-        {.calendar = BrDateForm, .contractBases = LookupForm3, .settlements = Form2}, this);
+        {.calendar = BrDateForm, .contractBases = LookupForm3, .settlements = Form2}, duplicates_,
+        this);
     art123Entry_ = DataEntry2Dlg;
     // An Art. 123 file counts its notifications as changes of employer.
     DataEntry2Dlg->ShowLetter = [this](const QString& fileNumber, int count, const QString& file) {

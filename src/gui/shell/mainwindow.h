@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/notifications/duplicate_index.h"
 #include "core/records/layouts.h"
 
 #include <QWidget>
@@ -99,6 +100,9 @@ private:
     void PlaceCursorOverLogo();
     void PlaceCursorAt(QToolButton* button);
 
+    // What the entry windows' duplicate control keeps from one check to the
+    // next, for the whole run.
+    DuplicateIndex duplicates_;
     QDialog* art62Entry_ = nullptr;
     QDialog* art123Entry_ = nullptr;
     QDialog* parameters_ = nullptr;

@@ -79,11 +79,12 @@ protected:
         t.Delete();
     }
     Art123Checks Checks(std::uint32_t recNo, bool editingStored) {
-        return {p_.folders.DataDir(), classifiers_, recNo, editingStored};
+        return {p_.folders.DataDir(), classifiers_, recNo, editingStored, duplicates_};
     }
 
     test::ProgramFolder p_;
     ClassifierDb classifiers_{test::DistData("NKPD2006.db")};
+    DuplicateIndex duplicates_;
 };
 
 // A changed header value goes into the pending rows after the last exported

@@ -69,10 +69,13 @@ protected:
     void Add(const std::vector<Row>& rows) {
         for (const Row& row : rows) test::AddRow(Table(), row);
     }
-    Art62Checks Checks(std::uint32_t recNo) { return {DataDir(), classifiers_, kYear, recNo}; }
+    Art62Checks Checks(std::uint32_t recNo) {
+        return {DataDir(), classifiers_, kYear, recNo, duplicates_};
+    }
 
     test::TempDir dir_;
     ClassifierDb classifiers_{test::DistData("NKPD2006.db")};
+    DuplicateIndex duplicates_;
 };
 
 TEST_F(EntryChecksTest, PendingDuplicates) {
@@ -164,7 +167,7 @@ TEST(Art62FaultyControls, NamedByTheCatalogue) {
 
 TEST_F(EntryChecksTest, StoringNeedsTheClassifiers) {
     ClassifierDb missing(dir_.File("NKPD2006.db"));
-    const Art62Checks checks{DataDir(), missing, kYear, 1};
+    const Art62Checks checks{DataDir(), missing, kYear, 1, duplicates_};
     EXPECT_THROW(CheckBeforeStore(Values(Conclusion()), checks), Error);
     // A wrong year is told without them.
     EXPECT_EQ(CheckBeforeStore(Values(Conclusion(), {{"10", "01.01.1900"}}), checks).verdict,

@@ -144,10 +144,11 @@ protected:
     }
 
     int Find62(const std::string& text) {
-        return FindPendingDuplicate(dir_.Path().string() + "/", NotificationKind::Art62, text);
+        return duplicates_.FindPending(dir_.Path().string() + "/", NotificationKind::Art62, text);
     }
 
     TempDir dir_;
+    DuplicateIndex duplicates_;
 };
 
 TEST_F(DuplicateIndexTest, Art62KeysAndPendingRows) {
@@ -184,10 +185,9 @@ TEST_F(DuplicateIndexTest, Art123EarlierAndLaterRows) {
             {{{"F6", "8001010000"}}, {{"F6", "9001010000"}}, {{"F6", "8001010000"}}});
     // The lowest record number answers: editing row 3 finds row 1 (a
     // duplicate), editing row 1 finds itself (none).
-    EXPECT_EQ(FindPendingDuplicate(dir_.Path().string() + "/", NotificationKind::Art123,
-                                   "8001010000"),
-              1);
-    EXPECT_EQ(FindPendingDuplicate(dir_.Path().string() + "/", NotificationKind::Art123, "1"), 0);
+    const std::string dataDir = dir_.Path().string() + "/";
+    EXPECT_EQ(duplicates_.FindPending(dataDir, NotificationKind::Art123, "8001010000"), 1);
+    EXPECT_EQ(duplicates_.FindPending(dataDir, NotificationKind::Art123, "1"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir_.File("UTD123_2025.ntx")));
 }
 
@@ -204,7 +204,7 @@ TEST_F(DuplicateIndexTest, TheFileBesideTheTableIsWhatAFreshBuildWritesAndIsLeft
         return test::ReadFileBytes(scratch.File("UTD123_2025.ntx"));
     };
     auto check = [&](const char* f6) {
-        return FindPendingDuplicate(dir_.Path().string() + "/", NotificationKind::Art123, f6);
+        return duplicates_.FindPending(dir_.Path().string() + "/", NotificationKind::Art123, f6);
     };
     auto modified = [&] { return std::filesystem::last_write_time(index); };
 

@@ -29,9 +29,13 @@ using test::TempDir;
 
 constexpr const char* kPending = "exported<>'1'";
 
-// Past the coarse tick of the file system's clock, so that the index trusts
-// the state it read and only a real change makes it read again.
-void LetTheFileSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
+// A settle time of one tick of the coarsest clock a Linux file system keeps
+// fine times with (100 ticks a second), in place of the production margin.
+const KeyIndexOptions kQuick{.settle = std::chrono::milliseconds(10)};
+
+// Past the settle time, so that the index trusts the state it read and only
+// a real change makes it read again.
+void LetTheFileSettle() { std::this_thread::sleep_for(kQuick.settle); }
 
 int Peer(const std::vector<std::string>& args) {
     std::vector<std::string> argv{RVM_PEER};
@@ -80,7 +84,7 @@ protected:
 };
 
 TEST_F(KeyIndexTest, SeesEveryChangeAnotherProcessMakes) {
-    KeyIndex index(path_, kPending, "f6");
+    KeyIndex index(path_, kPending, "f6", kQuick);
     LetTheFileSettle();
     index.Update();
     ExpectFreshAnswers(index, "at first");
@@ -115,7 +119,7 @@ TEST_F(KeyIndexTest, SeesEveryChangeAnotherProcessMakes) {
 }
 
 TEST_F(KeyIndexTest, FollowsThisProcesssWritesWithoutReadingAgain) {
-    KeyIndex index(path_, kPending, "f6");
+    KeyIndex index(path_, kPending, "f6", kQuick);
     LetTheFileSettle();
     index.Update();
     ASSERT_EQ(index.FullReads(), 1u);
@@ -178,7 +182,7 @@ TEST_F(KeyIndexTest, FollowsThisProcesssWritesWithoutReadingAgain) {
 }
 
 TEST_F(KeyIndexTest, ReadsAgainWhenInDoubt) {
-    KeyIndex index(path_, kPending, "f6");
+    KeyIndex index(path_, kPending, "f6", kQuick);
     LetTheFileSettle();
     index.Update();
 
@@ -318,7 +322,7 @@ void IntoTheSecond() {
 }
 
 TEST_F(CoarseClockTest, SeesAChangeInTheSameSecond) {
-    KeyIndex index(path_, kPending, "f6");
+    KeyIndex index(path_, kPending, "f6");  // the production settle times
     // A change early in a second, and a read a little later in it: the read
     // is long past the file's recorded time, yet not past its second.
     int stamp = 0;

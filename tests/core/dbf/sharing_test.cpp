@@ -105,15 +105,19 @@ TEST_F(SharingTest, RecordLockedByAnotherProcess) {
 }
 
 TEST_F(SharingTest, AppendWaitsForTheAppendLockThenGivesUp) {
+    // Other programs on a shared folder wait five seconds too.
+    EXPECT_EQ(TableFileOptions{}.appendLockWait, std::chrono::seconds(5));
+    const auto wait = std::chrono::milliseconds(500);
+
     Peer peer({RVM_PEER, "lock-append", path_});
     ASSERT_EQ(peer.ReadLine(), "ready");
-    DbfTable t(path_, TableAccess::ReadWrite);
+    DbfTable t(path_, TableAccess::ReadWrite, {.appendLockWait = wait});
     t.Append();
     t.PutFieldString("F7", "late");
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] { t.Post(); }), "Can not Lock file " + path_);
     auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(4500));
+    EXPECT_GE(waited, wait * 9 / 10);
     EXPECT_EQ(t.RecordCount(), 3u);
 
     // Once the other side lets go, the same record goes in.
