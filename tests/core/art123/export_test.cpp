@@ -335,6 +335,17 @@ TEST(Art123Export, RowsHeldByAnotherCopy) {
 
 // An export whose marking did not finish left its journal: the next export
 // finishes it first, and the rows carry that file's marks, not new ones.
+// The journal an export of file `fileNumber` at `stamp` writes before it
+// marks the rows `rows` (its file already in place).
+void PlantExportJournal(const ExportFolder& f, const std::string& fileNumber,
+                        const std::string& stamp, const std::string& rows) {
+    FolderLock lock(f.p.folders);
+    WriteJournal(f.p.folders,
+                 {Art123ExportOperation,
+                  {fileNumber, stamp, "01", "0", "1", "831826256", "01.02.2025", "121759222", rows},
+                  {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"), true}}});
+}
+
 TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     ExportFolder f({Person("7501020018"), Person("8001010013")});
     const std::string table = test::ReadFileBytes(f.Table());
@@ -343,14 +354,7 @@ TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     // Back to the table before its marks, with the journal the export wrote
     // before marking.
     test::WriteFileBytes(f.Table(), table);
-    {
-        FolderLock lock(f.p.folders);
-        WriteJournal(f.p.folders, {Art123ExportOperation,
-                                   {"00008", marked[0], "01", "0", "1", "831826256", "01.02.2025",
-                                    "121759222", "1-2"},
-                                   {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
-                                     true}}});
-    }
+    PlantExportJournal(f, "00008", marked[0], "1-2");
     try {
         f.Export();
         ADD_FAILURE();
@@ -364,14 +368,7 @@ TEST(Art123Export, FinishesAnExportLeftInTheJournal) {
     // A journal naming a row of another file (the table was replaced
     // meanwhile) marks nothing and stays for the user.
     test::AddRow(f.Table(), Person("9203151236"));
-    {
-        FolderLock lock(f.p.folders);
-        WriteJournal(f.p.folders, {Art123ExportOperation,
-                                   {"00009", marked[0], "01", "0", "1", "831826256", "01.02.2025",
-                                    "121759222", "2-3"},
-                                   {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
-                                     true}}});
-    }
+    PlantExportJournal(f, "00009", marked[0], "2-3");
     const std::string before = test::ReadFileBytes(f.Table());
     try {
         RunBootstrap(f.p.folders, nullptr);
@@ -400,14 +397,7 @@ TEST(Art123Export, MarkingAgainKeepsTheFileNamesWritten) {
     ASSERT_EQ(names, (V{"RVM123_121759222-00008.xml", "RVM123_130123458-00008.xml"}));
     ASSERT_EQ(f.Column("F5"), (V{"121759222", "121759222"}));
     const V marked = f.Column("DATETIME");
-    {
-        FolderLock lock(f.p.folders);
-        WriteJournal(f.p.folders, {Art123ExportOperation,
-                                   {"00008", marked[0], "01", "0", "1", "831826256", "01.02.2025",
-                                    "121759222", "1-2"},
-                                   {{f.p.Data("gone.tmp"), f.p.Data("RVM123_121759222-00008.xml"),
-                                     true}}});
-    }
+    PlantExportJournal(f, "00008", marked[0], "1-2");
     RunBootstrap(f.p.folders, nullptr);
     EXPECT_FALSE(fs::exists(f.p.App(JournalFileName)));
     EXPECT_EQ(f.Column("FILENAME"), names);
