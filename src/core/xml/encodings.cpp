@@ -2,9 +2,11 @@
 
 #include <libxml/encoding.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "core/text/cp1251.h"
+#include "core/text/utf8.h"
 
 namespace rvm::xml {
 namespace {
@@ -22,19 +24,10 @@ int Windows1251ToUtf8(unsigned char* out, int* outlen, const unsigned char* in, 
             result = -2;
             break;
         }
-        const char32_t c = Cp1251Character(byte);
-        const int need = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        unsigned char bytes[4];
+        const int need = EncodeUtf8(Cp1251Character(byte), bytes);
         if (written + need > *outlen) break;
-        if (need == 1) {
-            out[written] = static_cast<unsigned char>(c);
-        } else if (need == 2) {
-            out[written] = static_cast<unsigned char>(0xC0 | (c >> 6));
-            out[written + 1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else {
-            out[written] = static_cast<unsigned char>(0xE0 | (c >> 12));
-            out[written + 1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            out[written + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        }
+        std::memcpy(out + written, bytes, std::size_t(need));
         written += need;
         ++read;
     }

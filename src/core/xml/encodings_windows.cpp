@@ -10,33 +10,17 @@
 #include <mutex>
 #include <string>
 
+#include "core/text/utf8.h"
+
 namespace rvm::xml {
 namespace {
 
 // Writes `c` as UTF-8 if it fits in `room` bytes; the number of bytes, or 0.
 int PutUtf8(unsigned char* out, int room, char32_t c) {
-    const int need = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    unsigned char bytes[4];
+    const int need = EncodeUtf8(c, bytes);
     if (need > room) return 0;
-    switch (need) {
-    case 1:
-        out[0] = static_cast<unsigned char>(c);
-        break;
-    case 2:
-        out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        break;
-    case 3:
-        out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        break;
-    default:
-        out[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-        out[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        break;
-    }
+    std::copy(bytes, bytes + need, out);
     return need;
 }
 
