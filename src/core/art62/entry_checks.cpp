@@ -41,11 +41,13 @@ std::vector<std::string> ControlsOfErrorCodes(std::string_view codes) {
 StoreCheck CheckBeforeStore(const RecordValues& values, const Art62Checks& checks) {
     // The store stops at the first wrong year.
     if (!BadYearFields(values, checks.currentYear).empty())
-        return {StoreVerdict::BadYear, {}, {}};
+        return {StoreVerdict::BadYear, kArt62BadYearCaption, kArt62BadYear, {}};
     std::string codes;
     if (!ValidateRecord(NotificationKind::Art62, values, checks.lookups, {}, codes))
-        return {StoreVerdict::Incomplete, RequiredFieldsText(codes), ControlsOfErrorCodes(codes)};
-    if (IsPendingDuplicate(values, checks)) return {StoreVerdict::Duplicate, {}, {}};
+        return {StoreVerdict::Incomplete, kArt62RequiredCaption, RequiredFieldsText(codes),
+                ControlsOfErrorCodes(codes)};
+    if (IsPendingDuplicate(values, checks))
+        return {StoreVerdict::Duplicate, kArt62DuplicateCaption, kArt62Duplicate, {}};
     return {};
 }
 
@@ -116,6 +118,18 @@ std::optional<EarlierPerson> FindLatestPerson(const std::string& dataDir,
         return person;
     }
     return std::nullopt;
+}
+
+ColumnValues NamesOfEarlierPerson(const std::string& dataDir, std::string_view personalNumber,
+                                  bool namesTyped, std::uint32_t ownRecNo) {
+    if (namesTyped) return {};
+    const std::optional<EarlierPerson> person = FindLatestPerson(dataDir, personalNumber, ownRecNo);
+    if (!person) return {};
+    ColumnValues values{{art62::FirstName, person->firstName},
+                        {art62::MiddleName, person->middleName},
+                        {art62::FamilyName, person->familyName}};
+    if (!person->idKind.empty()) values.emplace_back(art62::EmployeeIdKind, person->idKind);
+    return values;
 }
 
 }  // namespace rvm

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/art62/entry_rules.h"
 #include "core/notifications/duplicate_index.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
@@ -18,6 +19,34 @@
 // tells the user accordingly.
 
 namespace rvm {
+
+// ---- texts the window shows (UTF-8) ---------------------------------------------
+
+inline constexpr const char* kArt62BadYear = "Невалидна година  ... ";
+inline constexpr const char* kArt62BadYearCaption = "Грешка";
+inline constexpr const char* kArt62RequiredCaption = "Задължителни полета";
+inline constexpr const char* kArt62Duplicate =
+    "\n      Имате друг неизпратен РВМ     \n                            със същите :\n\n"
+    "                         код корекция\n                     тип на документа\n"
+    "                                ЕГН\n              основание на договора\n\n"
+    "Коригирайте го или се откажете с бутон Отказ      ";
+inline constexpr const char* kArt62DuplicateCaption = "Предупреждение";
+inline constexpr const char* kArt62ConfirmCaption = "Подтвърдете";
+inline constexpr const char* kArt62InfoCaption = "Информация";
+inline constexpr const char* kArt62OfferDeleteDuplicate = "Отказ от нов дублиран РВМ ?  ";
+inline constexpr const char* kArt62DuplicateDeleted = "Нов дублиран РВМ беше изтрито ...    ";
+inline constexpr const char* kArt62DuplicateKept =
+    "Отказ от изтриване на нов дублиран РВМ  ...    ";
+inline constexpr const char* kArt62OfferDeleteIncomplete =
+    "Празен РВМ или некоректни данни, да изтрия ли РВМ ?    ";
+inline constexpr const char* kArt62IncompleteDeleted =
+    "РВМ с некоректни данни беше изтрито ...    ";
+inline constexpr const char* kArt62ExitOfferDelete =
+    "Празен РВМ или некоректни данни, да изтрия ли записа ?    ";
+inline constexpr const char* kArt62ExitOfferDeleteCaption = "Внимание !";
+inline constexpr const char* kArt62CloseQuestion = "Изход от въвеждане, сигурни ли сте ?";
+inline constexpr const char* kArt62CloseCaption =
+    "РВМ за сключване, изменение и прекратяване на ТД";
 
 // Where the checks look and what they compare with.
 struct Art62Checks {
@@ -40,12 +69,15 @@ bool IsPendingDuplicate(const RecordValues& values, const Art62Checks& checks);
 enum class StoreVerdict {
     Store,      // the store goes ahead: ERRFLAG "0", F4A the active kind
     BadYear,    // "Невалидна година  ... "
-    Incomplete, // the "Задължителни полета" box with `requiredFields`
+    Incomplete, // the "Задължителни полета" box with the fields missing
     Duplicate,  // the duplicate warning
 };
 struct StoreCheck {
     StoreVerdict verdict = StoreVerdict::Store;
-    std::string requiredFields;  // UTF-8, for Incomplete
+    // What the user is told when the store stops (UTF-8): the wrong year,
+    // the required fields, the duplicate warning.
+    std::string caption;
+    std::string message;
     // For Incomplete: the controls that hold the faulty values, in the
     // order of the messages ("DBEdit8", "DBComboBox2", "ComboBox1").
     std::vector<std::string> faultyControls;
@@ -106,5 +138,11 @@ struct EarlierPerson {
 std::optional<EarlierPerson> FindLatestPerson(const std::string& dataDir,
                                               std::string_view personalNumber,
                                               std::uint32_t ownRecNo = 0);
+
+// Leaving the personal-number box of the record being changed: when none of
+// its names is typed yet, the names and the kind of the latest notification
+// about the person, as columns and values; nothing otherwise.
+ColumnValues NamesOfEarlierPerson(const std::string& dataDir, std::string_view personalNumber,
+                                  bool namesTyped, std::uint32_t ownRecNo);
 
 }  // namespace rvm

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/records/layouts.h"
 #include "core/validation/value_checks.h"
 
 namespace rvm {
@@ -65,6 +66,32 @@ std::string RecordCounterText(dbf::DataSetState state, std::uint32_t recNo, std:
     if (recNo == 0 || state == dbf::DataSetState::Insert) return word;
     return std::to_string(recNo) + " of " + std::to_string(count) + word;
 }
+
+ColumnValues NewRecordValues(const Cp1251& activeId, const Cp1251& activeKind) {
+    return {{art62::EmployerId, activeId}, {art62::EmployerIdKind, activeKind}};
+}
+
+const std::vector<const char*>& CopyClearedColumns() {
+    static const std::vector<const char*> columns{control::ErrLine,  control::ErrFlag,
+                                                  control::ErrCodes, control::IntId,
+                                                  control::Exported, control::DateTime,
+                                                  control::FileName};
+    return columns;
+}
+
+std::vector<const char*> ColumnsClearedByCorrection(std::string_view code) {
+    if (code != "2") return {};
+    return {art62::OccupationCode, art62::OccupationName, art62::ActivityCode,
+            art62::ActivityName,   art62::SettlementCode, art62::SettlementName};
+}
+
+std::optional<int> PersonKindPlace(std::string_view kind) {
+    if (kind == "0") return 0;
+    if (kind == "2") return 1;
+    return std::nullopt;
+}
+
+const char* PersonKindOfPlace(int place) { return place == 0 ? "0" : "2"; }
 
 ShownEmployer EmployerOfRecord(bool exported, const Cp1251& recordId, const Cp1251& recordKind,
                                const Cp1251& activeId, const Cp1251& activeKind) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/base/globals.h"
 #include "core/dbf/dbf_dataset.h"
@@ -47,6 +49,28 @@ struct ShownEmployer {
 };
 ShownEmployer EmployerOfRecord(bool exported, const Cp1251& recordId, const Cp1251& recordKind,
                                const Cp1251& activeId, const Cp1251& activeKind);
+
+// ---- what a record starts with and what changes take with them -------------
+
+// A column and the value a rule puts into it (Windows-1251).
+using ColumnValues = std::vector<std::pair<const char*, Cp1251>>;
+
+// A new record: the active employer's identifier and kind.
+ColumnValues NewRecordValues(const Cp1251& activeId, const Cp1251& activeKind);
+
+// What a copy of a record leaves empty: everything of its source's sending
+// (the marks of the export and of the checks).
+const std::vector<const char*>& CopyClearedColumns();
+
+// The columns that choosing correction code `code` empties: a deletion ("2")
+// carries no classifier codes, so fields 19, 21 and 22 and their names go.
+std::vector<const char*> ColumnsClearedByCorrection(std::string_view code);
+
+// The place of the personal-number kind list for a stored kind: "0" the
+// first ("ЕГН"), "2" the second ("ЛНЧ"), nullopt for any other.
+std::optional<int> PersonKindPlace(std::string_view kind);
+// The stored kind of the list's place (0: "0", 1: "2").
+const char* PersonKindOfPlace(int place);
 
 // ---- which fields a document type shows ---------------------------------------
 

@@ -53,163 +53,279 @@ public:
 namespace {
 
 using Group = Art62Group;
+using T = TDataEntryDlg;
 namespace col = art62;
 
 constexpr int kMenuHeight = 22;
 constexpr int kRowTop = 284;
 constexpr int kRowHeight = 38;
+const char* const kGreen = "background-color: #c8ffc8;";
 
 const char* const kLocked = "Промени по изпратен РВМ не са позволени!";
-const char* const kBadYear = "Невалидна година  ... ";
-const char* const kDuplicate =
-    "\n      Имате друг неизпратен РВМ     \n                            със същите :\n\n"
-    "                         код корекция\n                     тип на документа\n"
-    "                                ЕГН\n              основание на договора\n\n"
-    "Коригирайте го или се откажете с бутон Отказ      ";
 
 // How a box is typed into.
-enum class Filter { None, Digits, Date, Amount };
+enum class Key { None, Digits, Date, Amount };
+// What leaving a box, or its "..." button, does.
+enum class Rule { None, PersonalNumber, ContractBasis, TerminationBasis, Occupation, Activity,
+                  Settlement };
+// Where a box stands: the employee's line, the contract block (a row of
+// eight, left to right) or the periods' row (three boxes each).
+enum class Place { Employee, Contract, Period };
 
-// One box of the contract block and what comes with it.
-struct Cell {
-    int row;                  // 0..7
-    int x;                    // left edge of the number label
-    const char* number;       // "10."; "" for a name box
-    const char* caption;
-    int captionWidth;
-    int edit;                 // DBEdit number; 0 for a list
-    const char* column;
-    int boxWidth;
-    Filter filter = Filter::None;
-    int calendar = 0;         // PopupCalBtn number
-    int picker = 0;           // BitBtn number
+}  // namespace
+
+// One box of the window and everything that comes with it.
+struct TDataEntryDlg::Field {
+    DbEdit* T::*box;       // nullptr: a civil-service box, hidden and unbound
+    const char* name;      // the object name, "DBEdit7"
+    const char* column = nullptr;
+    int value = 0;         // its place among the values the checks take; 0: none
+    Key key = Key::None;
+    int width = 0;         // the digits Key::Digits lets in
+    Rule rule = Rule::None;
+    int calendar = 0;      // PopupCalBtn number
+    int picker = 0;        // BitBtn number
+    Place place = Place::Contract;
+    int row = 0;           // Contract: 0..7; Period: which period (0, 1, 2); Employee: top
+    int x = 0;             // left edge of the number label
+    const char* number = "";  // "10."; "" for a name box or a period's later part
+    const char* caption = "";
+    int captionWidth = 0;  // Employee: where the box begins
+    int boxWidth = 0;
     int help = 0;
-    std::optional<Group> group;  // nullopt: always shown
+    std::optional<Group> group = {};  // nullopt: always shown
     const char* hint = nullptr;
+    int part = 0;          // Period: years 0, months 1, days 2
+    bool readOnly = false;
+    const char* style = nullptr;
+    // A classifier code box: the box of its name, that name's column, its
+    // pick list.
+    DbEdit* T::*nameBox = nullptr;
+    const char* nameColumn = nullptr;
+    LookupForm* Art62Pickers::*pickList = nullptr;
 };
 
-// The contract block, row by row, left to right. Fields 11, 13, 17, 20 and
-// 32 belong to the civil-service form: they exist, hidden and unbound.
-const Cell kCells[] = {
-    {0, 8, "10.", "   Дата на сключване на трудовия договор (ТД) или на издаване на акта за "
-                  "назначаване (АН) ",
-     300, 7, col::ContractDate, 80, Filter::Date, 1, 0, 110, {},
-     "10.Дата на сключване на трудовия договор\nили на издаване акта за назначаване"},
-    {0, 442, "11.", "Номер на АН", 60, 13, nullptr, 60, Filter::None, 0, 0, 0, Group::F11},
-    {0, 456, "12.", "   Основание на ТД/АН или основание за промяна на правоотношението", 300, 8,
-     col::BasisCode, 40, Filter::Digits, 0, 3, 108, {},
-     "12.Основание на трудовия договор/акта за назначаване\nили основание за промяна на "
-     "правоотношението"},
+namespace {
 
-    {1, 8, "13.", "   Ранг на държавния служител (ДСл)", 100, 32, nullptr, 30, Filter::None, 0, 6,
-     0, Group::F13},
-    {1, 8, "", "Име ранг", 60, 33, nullptr, 100, Filter::None, 0, 0, 0, Group::F13},
-    {1, 8, "14.", "   Дата на начало на изпълнение на ТД или на възникване на служ. "
-                  "правоотношение",
-     230, 9, col::StartDate, 80, Filter::Date, 4, 0, 0, {},
-     "14.Дата на начало на изпълнение на трудовия договор \nили на възникване на служебното "
-     "правоотношение"},
-    {1, 380, "15.", "   Срок на ТД (на допълнителното споразумение(ДС)) или на АН", 170, 11,
-     col::Term, 80, Filter::Date, 2, 0, 112, Group::F15,
-     "15.Срок на договора(на допълнителното споразумение)\n или на акта за назначаване"},
-    {1, 692, "16.", "   Дата на сключване на ДС или на издаване на акта за промяна на служ. "
-                    "правоотношение",
-     230, 19, col::AgreementDate, 80, Filter::Date, 5, 0, 112, Group::F16,
-     "16.Дата на сключване на допълнително споразумение \nили издаване на акта за промяна на "
-     "служебното правоотношение"},
+using Field = TDataEntryDlg::Field;
 
-    {2, 8, "16A.", "    Дата на влизане в сила на изменението на трудовото или служебното "
-                   "правоотношение",
-     300, 26, col::ChangeEffectiveDate, 80, Filter::Date, 8, 0, 112, Group::F16A},
-    {2, 442, "17.", "   Номер на акта за промяна на служ. правоотношение", 100, 34, nullptr, 60,
-     Filter::None, 0, 0, 0, Group::F17},
-    {2, 456, "18.", "Основно трудово възнаграждение", 110, 10, col::Salary, 110, Filter::Amount,
-     0, 0, 111, Group::F18, "18.Основно трудово възнаграждение"},
+// Every box, in the order the window makes them and Tab goes through them.
+// Fields 11, 13, 17, 20 and 32 belong to the civil-service form: they exist,
+// hidden and unbound.
+const Field kFields[] = {
+    {.box = &T::DBEdit2, .name = "DBEdit2", .column = col::EmployeeId, .value = 5,
+     .key = Key::Digits, .width = 10, .rule = Rule::PersonalNumber, .place = Place::Employee,
+     .row = 217, .x = 8, .number = "5.", .caption = "ЕГН/ЛНЧ,ЛН/Сл.№ от ЗЕФ", .captionWidth = 170,
+     .boxWidth = 90, .help = 104, .style = kGreen},
+    {.box = &T::DBEdit3, .name = "DBEdit3", .column = col::FirstName, .value = 7,
+     .place = Place::Employee, .row = 243, .x = 8, .number = "7.", .caption = "Име",
+     .captionWidth = 64, .boxWidth = 220, .help = 105},
+    {.box = &T::DBEdit4, .name = "DBEdit4", .column = col::MiddleName, .value = 8,
+     .place = Place::Employee, .row = 243, .x = 296, .number = "8.", .caption = "Презиме",
+     .captionWidth = 368, .boxWidth = 220, .help = 106},
+    {.box = &T::DBEdit5, .name = "DBEdit5", .column = col::FamilyName, .value = 9,
+     .place = Place::Employee, .row = 243, .x = 600, .number = "9.", .caption = "Фамилия",
+     .captionWidth = 672, .boxWidth = 220, .help = 107},
 
-    {3, 8, "", "Наименование на длъжността", 90, 15, col::OccupationName, 300, Filter::None, 0,
-     0, 113, Group::F19},
-    {3, 410, "19.", "Код от НКПД", 70, 14, col::OccupationCode, 70, Filter::Digits, 0, 1, 114,
-     Group::F19},
-    {3, 604, "20.", "   Код на заеманата длъжност от ДСл", 60, 35, nullptr, 40, Filter::None, 0, 7,
-     111, Group::F20},
-    {3, 800, "23A.", "    Продължителност на работното време", 150, 27, col::WorkingTimeLength,
-     30, Filter::Digits, 0, 0, 112, Group::F23A, "23A.Продължителност на работното време"},
+    {.box = &T::DBEdit7, .name = "DBEdit7", .column = col::ContractDate, .value = 10,
+     .key = Key::Date, .calendar = 1, .row = 0, .x = 8, .number = "10.",
+     .caption = "   Дата на сключване на трудовия договор (ТД) или на издаване на акта за "
+                "назначаване (АН) ",
+     .captionWidth = 300, .boxWidth = 80, .help = 110,
+     .hint = "10.Дата на сключване на трудовия договор\nили на издаване акта за назначаване"},
+    {.box = nullptr, .name = "DBEdit13", .row = 0, .x = 442, .number = "11.",
+     .caption = "Номер на АН", .captionWidth = 60, .boxWidth = 60, .group = Group::F11},
+    {.box = &T::DBEdit8, .name = "DBEdit8", .column = col::BasisCode, .value = 12,
+     .key = Key::Digits, .width = 3, .rule = Rule::ContractBasis, .picker = 3, .row = 0,
+     .x = 456, .number = "12.",
+     .caption = "   Основание на ТД/АН или основание за промяна на правоотношението",
+     .captionWidth = 300, .boxWidth = 40, .help = 108,
+     .hint = "12.Основание на трудовия договор/акта за назначаване\nили основание за промяна на "
+             "правоотношението",
+     .style = kGreen, .pickList = &Art62Pickers::contractBases},
 
-    {4, 8, "", "Икономическа дейност, в която е заето лицето", 90, 17, col::ActivityName, 300,
-     Filter::None, 0, 0, 115, Group::F21},
-    {4, 410, "21.", "Код по КИД", 70, 16, col::ActivityCode, 50, Filter::Digits, 0, 2, 116,
-     Group::F21},
-    {4, 604, "24.", "   Дни уговорен платен годишен отпуск по трудово правоотношение ", 180, 28,
-     col::LeaveDaysAgreed, 40, Filter::Digits, 0, 0, 112, Group::F24,
-     "24.Дни уговорен платен годишен отпуск "},
-    {4, 604, "25.", "   Дни използван платен год. отпуск, полагащ се за годината на прекр. на "
-                    "труд. правоотношение",
-     300, 29, col::LeaveDaysUsed, 40, Filter::Digits, 0, 0, 112, Group::F25,
-     "25.Дни използван платен годишен отпуск, полагащ се за \nгодината на прекратяване на "
-     "трудовото правоотношение "},
+    {.box = nullptr, .name = "DBEdit32", .picker = 6, .row = 1, .x = 8, .number = "13.",
+     .caption = "   Ранг на държавния служител (ДСл)", .captionWidth = 100, .boxWidth = 30,
+     .group = Group::F13},
+    {.box = nullptr, .name = "DBEdit33", .row = 1, .x = 8, .caption = "Име ранг",
+     .captionWidth = 60, .boxWidth = 100, .group = Group::F13},
+    {.box = &T::DBEdit9, .name = "DBEdit9", .column = col::StartDate, .value = 14,
+     .key = Key::Date, .calendar = 4, .row = 1, .x = 8, .number = "14.",
+     .caption = "   Дата на начало на изпълнение на ТД или на възникване на служ. "
+                "правоотношение",
+     .captionWidth = 230, .boxWidth = 80,
+     .hint = "14.Дата на начало на изпълнение на трудовия договор \nили на възникване на "
+             "служебното правоотношение"},
+    {.box = &T::DBEdit11, .name = "DBEdit11", .column = col::Term, .value = 15,
+     .key = Key::Date, .calendar = 2, .row = 1, .x = 380, .number = "15.",
+     .caption = "   Срок на ТД (на допълнителното споразумение(ДС)) или на АН",
+     .captionWidth = 170, .boxWidth = 80, .help = 112, .group = Group::F15,
+     .hint = "15.Срок на договора(на допълнителното споразумение)\n или на акта за "
+             "назначаване"},
+    {.box = &T::DBEdit19, .name = "DBEdit19", .column = col::AgreementDate, .value = 16,
+     .key = Key::Date, .calendar = 5, .row = 1, .x = 692, .number = "16.",
+     .caption = "   Дата на сключване на ДС или на издаване на акта за промяна на служ. "
+                "правоотношение",
+     .captionWidth = 230, .boxWidth = 80, .help = 112, .group = Group::F16,
+     .hint = "16.Дата на сключване на допълнително споразумение \nили издаване на акта за "
+             "промяна на служебното правоотношение"},
 
-    {5, 8, "", "Работно място на лицето", 90, 1, col::SettlementName, 300, Filter::None, 0, 0,
-     109, Group::F22},
-    {5, 410, "22.", "Код ЕКАТТЕ", 70, 6, col::SettlementCode, 50, Filter::Digits, 0, 4, 109,
-     Group::F22},
+    {.box = &T::DBEdit26, .name = "DBEdit26", .column = col::ChangeEffectiveDate,
+     .value = Art62Field16A, .key = Key::Date, .calendar = 8, .row = 2, .x = 8, .number = "16A.",
+     .caption = "    Дата на влизане в сила на изменението на трудовото или служебното "
+                "правоотношение",
+     .captionWidth = 300, .boxWidth = 80, .help = 112, .group = Group::F16A},
+    {.box = nullptr, .name = "DBEdit34", .row = 2, .x = 442, .number = "17.",
+     .caption = "   Номер на акта за промяна на служ. правоотношение", .captionWidth = 100,
+     .boxWidth = 60, .group = Group::F17},
+    {.box = &T::DBEdit10, .name = "DBEdit10", .column = col::Salary, .value = 18,
+     .key = Key::Amount, .row = 2, .x = 456, .number = "18.",
+     .caption = "Основно трудово възнаграждение", .captionWidth = 110, .boxWidth = 110,
+     .help = 111, .group = Group::F18, .hint = "18.Основно трудово възнаграждение"},
 
-    {6, 8, "26.", "   Дата на прекр. на правоотношението", 130, 18, col::TerminationDate, 80,
-     Filter::Date, 3, 0, 117, Group::F26, "26.Дата на прекратяване на правоотношението"},
-    {6, 282, "27.", "   Основание за прекратяване", 110, 12, col::TerminationBasis, 40,
-     Filter::Digits, 0, 5, 0, Group::F27},
-    {6, 494, "28.", "   Изплатено обезщетение по чл. 222, ал. 2 КТ", 150, 21,
-     col::CompensationDate222Para2, 80, Filter::Date, 6, 0, 117, Group::F28,
-     "28. Изплатено обезщетение по чл. 222, ал. 2 от КТ при \nпрекратяване на трудовия договор "
-     "(дата)"},
-    {6, 784, "29.", "   Изплатено обезщетение по чл. 222, ал. 3 КТ или по чл. 106, ал. 3 от ЗДСл",
-     150, 22, col::CompensationDate222Para3, 80, Filter::Date, 7, 0, 117, Group::F29,
-     "29.Изплатено обезщетение по чл. 222, ал. 3 от КТ при прекратяване \nна трудовия договор "
-     "или изплатените обезщетения при прекратяване \nна служебното правоотношение"},
-};
+    {.box = &T::DBEdit15, .name = "DBEdit15", .column = col::OccupationName, .row = 3, .x = 8,
+     .caption = "Наименование на длъжността", .captionWidth = 90, .boxWidth = 300, .help = 113,
+     .group = Group::F19, .readOnly = true},
+    {.box = &T::DBEdit14, .name = "DBEdit14", .column = col::OccupationCode, .value = 19,
+     .key = Key::Digits, .width = 8, .rule = Rule::Occupation, .picker = 1, .row = 3, .x = 410,
+     .number = "19.", .caption = "Код от НКПД", .captionWidth = 70, .boxWidth = 70, .help = 114,
+     .group = Group::F19, .nameBox = &T::DBEdit15, .nameColumn = col::OccupationName,
+     .pickList = &Art62Pickers::occupations},
+    {.box = nullptr, .name = "DBEdit35", .picker = 7, .row = 3, .x = 604, .number = "20.",
+     .caption = "   Код на заеманата длъжност от ДСл", .captionWidth = 60, .boxWidth = 40,
+     .help = 111, .group = Group::F20},
+    {.box = &T::DBEdit27, .name = "DBEdit27", .column = col::WorkingTimeLength,
+     .value = Art62Field23A, .key = Key::Digits, .width = 2, .row = 3, .x = 800, .number = "23A.",
+     .caption = "    Продължителност на работното време", .captionWidth = 150, .boxWidth = 30,
+     .help = 112, .group = Group::F23A, .hint = "23A.Продължителност на работното време"},
 
-// The three boxes of a period: years, months, days.
-struct Period {
-    int x;
-    const char* number;
-    const char* caption;
-    int edits[3];
-    const char* columns[3];
-    Group group;
-    const char* hint;  // without its ending "ГГ", "ММ" or "ДД"
-};
+    {.box = &T::DBEdit17, .name = "DBEdit17", .column = col::ActivityName, .row = 4, .x = 8,
+     .caption = "Икономическа дейност, в която е заето лицето", .captionWidth = 90,
+     .boxWidth = 300, .help = 115, .group = Group::F21, .readOnly = true},
+    {.box = &T::DBEdit16, .name = "DBEdit16", .column = col::ActivityCode, .value = 21,
+     .key = Key::Digits, .width = 4, .rule = Rule::Activity, .picker = 2, .row = 4, .x = 410,
+     .number = "21.", .caption = "Код по КИД", .captionWidth = 70, .boxWidth = 50, .help = 116,
+     .group = Group::F21, .nameBox = &T::DBEdit17, .nameColumn = col::ActivityName,
+     .pickList = &Art62Pickers::activities},
+    {.box = &T::DBEdit28, .name = "DBEdit28", .column = col::LeaveDaysAgreed, .value = 24,
+     .key = Key::Digits, .width = 3, .row = 4, .x = 604, .number = "24.",
+     .caption = "   Дни уговорен платен годишен отпуск по трудово правоотношение ",
+     .captionWidth = 180, .boxWidth = 40, .help = 112, .group = Group::F24,
+     .hint = "24.Дни уговорен платен годишен отпуск "},
+    {.box = &T::DBEdit29, .name = "DBEdit29", .column = col::LeaveDaysUsed, .value = 25,
+     .key = Key::Digits, .width = 4, .row = 4, .x = 604, .number = "25.",
+     .caption = "   Дни използван платен год. отпуск, полагащ се за годината на прекр. на "
+                "труд. правоотношение",
+     .captionWidth = 300, .boxWidth = 40, .help = 112, .group = Group::F25,
+     .hint = "25.Дни използван платен годишен отпуск, полагащ се за \nгодината на "
+             "прекратяване на трудовото правоотношение "},
 
-const Period kPeriods[] = {
-    {8, "30.", "   Продължителност на времето, което се признава за тр. стаж",
-     {23, 20, 25}, {col::ServiceYears, col::ServiceMonths, col::ServiceDays}, Group::F30,
-     "30.Продължителност на времето, което се признава за трудов стаж "},
-    {330, "31.", "   Продължителност на времето, което не се признава за тр. стаж",
-     {24, 30, 31}, {col::NonServiceYears, col::NonServiceMonths, col::NonServiceDays},
-     Group::F31, "31.Продължителност на времето, което НЕ се признава за трудов стаж "},
-    {330, "32.", "   Продължителност на времето, което се признава за служ. стаж или за стаж в "
-                 "дипломатич. служба",
-     {36, 37, 38}, {nullptr, nullptr, nullptr}, Group::F32, nullptr},
+    {.box = &T::DBEdit1, .name = "DBEdit1", .column = col::SettlementName, .row = 5, .x = 8,
+     .caption = "Работно място на лицето", .captionWidth = 90, .boxWidth = 300, .help = 109,
+     .group = Group::F22, .readOnly = true},
+    {.box = &T::DBEdit6, .name = "DBEdit6", .column = col::SettlementCode, .value = 22,
+     .key = Key::Digits, .width = 5, .rule = Rule::Settlement, .picker = 4, .row = 5, .x = 410,
+     .number = "22.", .caption = "Код ЕКАТТЕ", .captionWidth = 70, .boxWidth = 50, .help = 109,
+     .group = Group::F22, .nameBox = &T::DBEdit1, .nameColumn = col::SettlementName,
+     .pickList = &Art62Pickers::settlements},
+
+    {.box = &T::DBEdit18, .name = "DBEdit18", .column = col::TerminationDate, .value = 26,
+     .key = Key::Date, .calendar = 3, .row = 6, .x = 8, .number = "26.",
+     .caption = "   Дата на прекр. на правоотношението", .captionWidth = 130, .boxWidth = 80,
+     .help = 117, .group = Group::F26, .hint = "26.Дата на прекратяване на правоотношението"},
+    {.box = &T::DBEdit12, .name = "DBEdit12", .column = col::TerminationBasis, .value = 27,
+     .key = Key::Digits, .width = 3, .rule = Rule::TerminationBasis, .picker = 5, .row = 6,
+     .x = 282, .number = "27.", .caption = "   Основание за прекратяване", .captionWidth = 110,
+     .boxWidth = 40, .group = Group::F27, .pickList = &Art62Pickers::terminationBases},
+    {.box = &T::DBEdit21, .name = "DBEdit21", .column = col::CompensationDate222Para2,
+     .value = 28, .key = Key::Date, .calendar = 6, .row = 6, .x = 494, .number = "28.",
+     .caption = "   Изплатено обезщетение по чл. 222, ал. 2 КТ", .captionWidth = 150,
+     .boxWidth = 80, .help = 117, .group = Group::F28,
+     .hint = "28. Изплатено обезщетение по чл. 222, ал. 2 от КТ при \nпрекратяване на трудовия "
+             "договор (дата)"},
+    {.box = &T::DBEdit22, .name = "DBEdit22", .column = col::CompensationDate222Para3,
+     .value = 29, .key = Key::Date, .calendar = 7, .row = 6, .x = 784, .number = "29.",
+     .caption = "   Изплатено обезщетение по чл. 222, ал. 3 КТ или по чл. 106, ал. 3 от ЗДСл",
+     .captionWidth = 150, .boxWidth = 80, .help = 117, .group = Group::F29,
+     .hint = "29.Изплатено обезщетение по чл. 222, ал. 3 от КТ при прекратяване \nна трудовия "
+             "договор или изплатените обезщетения при прекратяване \nна служебното "
+             "правоотношение"},
+
+#define RVM_PERIOD(member, object, columnName, which, left, num, text, grp, tip, p)            \
+    {.box = member, .name = object, .column = columnName, .key = Key::Digits, .width = 2,     \
+     .place = Place::Period, .row = which, .x = left, .number = num, .caption = text,         \
+     .help = 111, .group = grp, .hint = tip, .part = p}
+    RVM_PERIOD(&T::DBEdit23, "DBEdit23", col::ServiceYears, 0, 8, "30.",
+               "   Продължителност на времето, което се признава за тр. стаж", Group::F30,
+               "30.Продължителност на времето, което се признава за трудов стаж ", 0),
+    RVM_PERIOD(&T::DBEdit20, "DBEdit20", col::ServiceMonths, 0, 8, "", "", Group::F30,
+               "30.Продължителност на времето, което се признава за трудов стаж ", 1),
+    RVM_PERIOD(&T::DBEdit25, "DBEdit25", col::ServiceDays, 0, 8, "", "", Group::F30,
+               "30.Продължителност на времето, което се признава за трудов стаж ", 2),
+    RVM_PERIOD(&T::DBEdit24, "DBEdit24", col::NonServiceYears, 1, 330, "31.",
+               "   Продължителност на времето, което не се признава за тр. стаж", Group::F31,
+               "31.Продължителност на времето, което НЕ се признава за трудов стаж ", 0),
+    RVM_PERIOD(&T::DBEdit30, "DBEdit30", col::NonServiceMonths, 1, 330, "", "", Group::F31,
+               "31.Продължителност на времето, което НЕ се признава за трудов стаж ", 1),
+    RVM_PERIOD(&T::DBEdit31, "DBEdit31", col::NonServiceDays, 1, 330, "", "", Group::F31,
+               "31.Продължителност на времето, което НЕ се признава за трудов стаж ", 2),
+    RVM_PERIOD(nullptr, "DBEdit36", nullptr, 2, 330, "32.",
+               "   Продължителност на времето, което се признава за служ. стаж или за стаж в "
+               "дипломатич. служба",
+               Group::F32, nullptr, 0),
+    RVM_PERIOD(nullptr, "DBEdit37", nullptr, 2, 330, "", "", Group::F32, nullptr, 1),
+    RVM_PERIOD(nullptr, "DBEdit38", nullptr, 2, 330, "", "", Group::F32, nullptr, 2),
+#undef RVM_PERIOD
 };
 
 const char* const kPeriodParts[3] = {"ГГ", "ММ", "ДД"};
 
-// Which field of the record each calendar button fills.
-const char* CalendarColumn(int button) {
-    switch (button) {
-        case 1: return col::ContractDate;
-        case 2: return col::Term;
-        case 3: return col::TerminationDate;
-        case 4: return col::StartDate;
-        case 5: return col::AgreementDate;
-        case 6: return col::CompensationDate222Para2;
-        case 7: return col::CompensationDate222Para3;
-        case 8: return col::ChangeEffectiveDate;
-    }
-    return nullptr;
-}
+// The five lists bound to a column, with the caption that spells out their code.
+struct ListBox {
+    DbComboBox* T::*box;
+    const char* column;
+    int value;
+    Art62List list;
+    QLabel* T::*caption;
+};
+const ListBox kLists[] = {
+    {&T::DBComboBox3, col::RelationshipKind, 1, Art62List::Kind, &T::LabelKind},
+    {&T::DBComboBox2, col::CorrectionCode, 2, Art62List::Correction, &T::LabelCorrection},
+    {&T::DBComboBox1, col::DocumentType, 3, Art62List::DocumentType, &T::LabelDocument},
+    {&T::DBComboBox5, col::WorkingTimeCode, 23, Art62List::WorkingTime, &T::LabelWorkingTime},
+    {&T::DBComboBox4, col::Garnishment, 33, Art62List::Garnishment, &T::LabelGarnishment},
+};
 
 int CurrentYear() { return QDate::currentDate().year(); }
 
 QRect Down(QRect r) { return r.translated(0, kMenuHeight); }
+
+KeyRule RuleOf(const Field& field) {
+    switch (field.key) {
+        case Key::Digits:
+            return [width = field.width](std::string_view text, char key) {
+                return DigitKeyFilter(text, key, width);
+            };
+        case Key::Date: {
+            const QDate d = QDate::currentDate();
+            const CalendarDay today{d.year(), d.month(), d.day()};
+            return [today](std::string_view text, char key) {
+                return DateKeyFilter(text, key, 10, today);
+            };
+        }
+        case Key::Amount:
+            return [](std::string_view text, char key) { return AmountKeyFilter(text, key); };
+        case Key::None:
+            break;
+    }
+    return {};
+}
+
+CodeBox CodeBoxOf(Rule rule) {
+    return rule == Rule::Occupation ? CodeBox::Occupation
+           : rule == Rule::Activity ? CodeBox::Activity
+                                    : CodeBox::Settlement;
+}
 
 }  // namespace
 
@@ -228,9 +344,9 @@ TDataEntryDlg::TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplic
     groups_.resize(kArt62GroupCount);
     BuildControls();
     BuildMenu();
+    BuildKeys();
     source_ = new DataSource(data_, this);
     WireDataSet();
-    WireFields();
     setModal(true);
 }
 
@@ -243,9 +359,9 @@ TDataEntryDlg::~TDataEntryDlg() {
 void TDataEntryDlg::BuildControls() {
     using enum ControlKind;
     std::vector<Control> rows;
-    std::array<DbEdit*, 39> edits{};
-    std::array<QToolButton*, 9> calendars{};
-    std::array<QToolButton*, 8> pickers{};
+    constexpr std::size_t kFieldCount = std::size(kFields);
+    std::vector<DbEdit*> boxes(kFieldCount);
+    std::vector<QToolButton*> calendars(kFieldCount), pickers(kFieldCount);
     // Where each row's widget goes once it is made, and its group.
     std::vector<std::optional<Art62Group>> rowGroups;
     int tab = 0;
@@ -267,7 +383,6 @@ void TDataEntryDlg::BuildControls() {
             .Style("font-weight: bold; font-size: 13px;"));
 
     // Fields 1 to 3.
-    const char* const kGreen = "background-color: #c8ffc8;";
     add(Control(Label, "Label1", {8, 81, 0, 0}, "1.Вид Правоотношение"));
     add(Control(DataList, "DBComboBox3", {140, 78, 50, 21}).Items({"01"}).Tab(tab++).Help(101)
             .Style(kGreen).Into(DBComboBox3));
@@ -301,63 +416,69 @@ void TDataEntryDlg::BuildControls() {
     add(Control(Label, "LabelFirmName", {526, 174, 0, 0}).Style("color: red;")
             .Into(LabelFirmName));
 
-    // The employee.
+    // The employee, then the contract.
     add(Control(Label, "LabelEmployeeBlock", {8, 196, 0, 0}, "Данни за наетото лице")
             .Looks(kBold));
-    add(Control(Label, "Label5", {8, 217, 0, 0}, "5."));
-    add(Control(Label, "Label5Caption", {24, 217, 0, 0}, "ЕГН/ЛНЧ,ЛН/Сл.№ от ЗЕФ"));
-    add(Control(DataEdit, "DBEdit2", {170, 214, 90, 21}).Tab(tab++).Help(104).Style(kGreen)
-            .Into(edits[2]));
-    add(Control(Label, "Label7", {8, 243, 0, 0}, "7."));
-    add(Control(Label, "Label7Caption", {24, 243, 0, 0}, "Име"));
-    add(Control(DataEdit, "DBEdit3", {64, 240, 220, 21}).Tab(tab++).Help(105).Into(edits[3]));
-    add(Control(Label, "Label8", {296, 243, 0, 0}, "8."));
-    add(Control(Label, "Label8Caption", {312, 243, 0, 0}, "Презиме"));
-    add(Control(DataEdit, "DBEdit4", {368, 240, 220, 21}).Tab(tab++).Help(106).Into(edits[4]));
-    add(Control(Label, "Label9", {600, 243, 0, 0}, "9."));
-    add(Control(Label, "Label9Caption", {616, 243, 0, 0}, "Фамилия"));
-    add(Control(DataEdit, "DBEdit5", {672, 240, 220, 21}).Tab(tab++).Help(107).Into(edits[5]));
 
-    // The contract.
-    add(Control(Label, "LabelContractBlock", {8, 266, 0, 0}, "Данни за трудовия договор")
-            .Looks(kBold));
-
-    // The box names are kept alive for the rows, which hold pointers.
-    static std::vector<std::string> names;
-    names.clear();
-    names.reserve(200);
+    // The rows' names are kept alive for the rows, which hold pointers.
+    std::vector<std::string> names;
+    names.reserve(4 * kFieldCount);
     auto name = [&](std::string text) { return names.emplace_back(std::move(text)).c_str(); };
-    auto cellRows = [&](const Cell& cell, int row, int x) {
-        const int top = kRowTop + row * kRowHeight;
-        const int captionLeft = x + (cell.number[0] ? 26 : 0);
-        const int boxLeft = captionLeft + cell.captionWidth + 4;
-        if (cell.number[0])
-            add(Control(Label, name(std::string("LabelF") + cell.number), {x, top + 10, 0, 0},
-                        cell.number),
-                cell.group);
-        add(Control(Label, name("Caption" + std::to_string(cell.edit)),
-                    {captionLeft, top, cell.captionWidth, 36}, cell.caption)
-                .Looks(kSmall | kWrap),
-            cell.group);
-        add(Control(DataEdit, name("DBEdit" + std::to_string(cell.edit)),
-                    {boxLeft, top + 7, cell.boxWidth, 21})
-                .Tab(tab++).Help(cell.help).Style(cell.edit == 8 ? kGreen : nullptr)
-                .Into(edits[std::size_t(cell.edit)]),
-            cell.group);
-        if (cell.calendar)
-            add(Control(SmallButton, name("PopupCalBtn" + std::to_string(cell.calendar)),
-                        {boxLeft + cell.boxWidth + 2, top + 7, 22, 21})
-                    .Into(calendars[std::size_t(cell.calendar)]),
-                cell.group);
-        if (cell.picker)
-            add(Control(SmallButton, name("BitBtn" + std::to_string(cell.picker)),
-                        {boxLeft + cell.boxWidth + 2, top + 7, 22, 21}, "...")
-                    .Into(pickers[std::size_t(cell.picker)]),
-                cell.group);
-    };
-    for (const Cell& cell : kCells) {
-        cellRows(cell, cell.row, cell.x);
-        if (cell.edit == 14) {
+    const std::string_view digits = "0123456789";
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const Field& f = kFields[i];
+        const std::string own(std::string_view(f.name).substr(std::string_view(f.name).find_first_of(digits)));
+        QRect box;
+        if (f.place == Place::Employee) {
+            const std::string number(std::string_view(f.number).substr(0, std::strlen(f.number) - 1));
+            add(Control(Label, name("Label" + number), {f.x, f.row, 0, 0}, f.number));
+            add(Control(Label, name("Label" + number + "Caption"), {f.x + 16, f.row, 0, 0},
+                        f.caption));
+            box = {f.captionWidth, f.row - 3, f.boxWidth, 21};
+        } else if (f.place == Place::Contract) {
+            if (f.box == &T::DBEdit7)
+                add(Control(Label, "LabelContractBlock", {8, 266, 0, 0},
+                            "Данни за трудовия договор")
+                        .Looks(kBold));
+            const int top = kRowTop + f.row * kRowHeight;
+            const int captionLeft = f.x + (f.number[0] ? 26 : 0);
+            if (f.number[0])
+                add(Control(Label, name(std::string("LabelF") + f.number), {f.x, top + 10, 0, 0},
+                            f.number),
+                    f.group);
+            add(Control(Label, name("Caption" + own), {captionLeft, top, f.captionWidth, 36},
+                        f.caption)
+                    .Looks(kSmall | kWrap),
+                f.group);
+            box = {captionLeft + f.captionWidth + 4, top + 7, f.boxWidth, 21};
+        } else {
+            const int top = kRowTop + 7 * kRowHeight;
+            if (f.part == 0) {
+                add(Control(Label, name(std::string("LabelF") + f.number), {f.x, top + 14, 0, 0},
+                            f.number),
+                    f.group);
+                add(Control(Label, name(std::string("Caption") + f.number),
+                            {f.x + 26, top, 200, 36}, f.caption)
+                        .Looks(kSmall | kWrap),
+                    f.group);
+            }
+            const int left = f.x + 26 + 204 + f.part * 28;
+            add(Control(Label, "", {left + 2, top - 2, 0, 0}, kPeriodParts[f.part]).Looks(kSmall),
+                f.group);
+            box = {left, top + 11, 24, 21};
+        }
+        add(Control(DataEdit, f.name, box).Tab(tab++).Help(f.help).Style(f.style).Into(boxes[i]),
+            f.group);
+        const QRect button{box.right() + 3, box.top(), 22, 21};
+        if (f.calendar)
+            add(Control(SmallButton, name("PopupCalBtn" + std::to_string(f.calendar)), button)
+                    .Into(calendars[i]),
+                f.group);
+        if (f.picker)
+            add(Control(SmallButton, name("BitBtn" + std::to_string(f.picker)), button, "...")
+                    .Into(pickers[i]),
+                f.group);
+        if (f.box == &T::DBEdit14) {
             // Field 23: its list with the working-time caption above.
             const int top = kRowTop + 3 * kRowHeight;
             add(Control(Label, "LabelWorkingTime", {632, top - 3, 166, 14}).Looks(kSmall)
@@ -370,25 +491,6 @@ void TDataEntryDlg::BuildControls() {
             add(Control(DataList, "DBComboBox5", {722, top + 12, 44, 21}).Items({"", "1", "2"})
                     .Tab(tab++).Help(101).Style(kGreen).Into(DBComboBox5),
                 Group::F23);
-        }
-    }
-    for (const Period& period : kPeriods) {
-        const int top = kRowTop + 7 * kRowHeight;
-        add(Control(Label, name(std::string("LabelF") + period.number), {period.x, top + 14, 0, 0},
-                    period.number),
-            period.group);
-        add(Control(Label, name(std::string("Caption") + period.number),
-                    {period.x + 26, top, 200, 36}, period.caption)
-                .Looks(kSmall | kWrap),
-            period.group);
-        for (int i = 0; i < 3; ++i) {
-            const int left = period.x + 26 + 204 + i * 28;
-            add(Control(Label, "", {left + 2, top - 2, 0, 0}, kPeriodParts[i]).Looks(kSmall),
-                period.group);
-            add(Control(DataEdit, name("DBEdit" + std::to_string(period.edits[i])),
-                        {left, top + 11, 24, 21})
-                    .Tab(tab++).Help(111).Into(edits[std::size_t(period.edits[i])]),
-                period.group);
         }
     }
     {
@@ -421,9 +523,9 @@ void TDataEntryDlg::BuildControls() {
     // the longest numbered caption, which the font decides.
     {
         int right = 0;
-        for (const char* name : {"Label1", "Label2", "Label3"})
-            if (auto* label = findChild<QLabel*>(QLatin1String(name)))
-                right = std::max(right, label->x() + label->sizeHint().width());
+        for (const char* label : {"Label1", "Label2", "Label3"})
+            if (auto* l = findChild<QLabel*>(QLatin1String(label)))
+                right = std::max(right, l->x() + l->sizeHint().width());
         const int shift = std::max(0, right + 6 - DBComboBox3->x());
         for (QWidget* w : {static_cast<QWidget*>(DBComboBox3), static_cast<QWidget*>(DBComboBox2),
                            static_cast<QWidget*>(DBComboBox1), static_cast<QWidget*>(LabelKind),
@@ -439,19 +541,36 @@ void TDataEntryDlg::BuildControls() {
         if (next >= rowGroups.size()) break;
         if (const auto& g = rowGroups[next++]) groups_[std::size_t(*g)].widgets.push_back(w);
     }
-    for (std::size_t i = 1; i < edits.size(); ++i)
-        if (edits[i]) edits_.push_back(edits[i]);
-    for (std::size_t i = 1; i < calendars.size(); ++i)
-        if (calendars[i]) {
-            calendars[i]->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-            calendars[i]->setToolTip(Q("Показва календар"));
-            buttons_.push_back(calendars[i]);
+
+    // The boxes into their members, with their hints, rules and buttons.
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const Field& f = kFields[i];
+        if (QToolButton* b = calendars[i]) {
+            b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+            b->setToolTip(Q("Показва календар"));
+            connect(b, &QToolButton::clicked, this, [this, &f] { PickDate(f); });
         }
-    for (std::size_t i = 1; i < pickers.size(); ++i)
-        if (pickers[i]) {
-            pickers[i]->setToolTip(Q(i == 4 ? "Избор на населено място" : "Избор от номенклатура"));
-            buttons_.push_back(pickers[i]);
+        if (QToolButton* b = pickers[i]) {
+            b->setToolTip(Q(f.rule == Rule::Settlement ? "Избор на населено място"
+                                                       : "Избор от номенклатура"));
+            connect(b, &QToolButton::clicked, this, [this, &f] {
+                if (f.nameBox) PickCode(f);
+                else if (f.rule != Rule::None) PickBasis(f);
+            });
         }
+        DbEdit* box = boxes[i];
+        if (!f.box) {
+            // The boxes of the hidden civil-service fields are not bound.
+            box->hide();
+            unbound_.push_back(box);
+            continue;
+        }
+        this->*f.box = box;
+        if (f.hint)
+            box->setToolTip(f.place == Place::Period ? Q(f.hint) + Q(kPeriodParts[f.part])
+                                                     : Q(f.hint));
+        box->SetKeyRule(RuleOf(f));
+    }
 
     // The navigator bar and find next.
     DBNavigator1 = new DbNavigator(this);
@@ -477,8 +596,8 @@ void TDataEntryDlg::BuildControls() {
         return false;
     };
     ComboBox1 = kinds;
-    QWidget::setTabOrder(edits[2], ComboBox1);
-    QWidget::setTabOrder(ComboBox1, edits[3]);
+    QWidget::setTabOrder(DBEdit2, ComboBox1);
+    QWidget::setTabOrder(ComboBox1, DBEdit3);
     for (QWidget* w : {static_cast<QWidget*>(DBNavigator1), static_cast<QWidget*>(SpeedButton2),
                        static_cast<QWidget*>(ComboBox1)}) {
         w->installEventFilter(this);
@@ -486,12 +605,6 @@ void TDataEntryDlg::BuildControls() {
     }
 
     // Hints, shown for six seconds.
-    for (const Cell& cell : kCells)
-        if (cell.hint) edits[std::size_t(cell.edit)]->setToolTip(Q(cell.hint));
-    for (const Period& period : kPeriods)
-        if (period.hint)
-            for (int i = 0; i < 3; ++i)
-                edits[std::size_t(period.edits[i])]->setToolTip(Q(period.hint) + Q(kPeriodParts[i]));
     const QString relationHint = Q("01 – за трудово правоотношение,02 – за служебно правоотношение");
     DBComboBox3->setToolTip(relationHint);
     DBComboBox5->setToolTip(relationHint);
@@ -500,12 +613,7 @@ void TDataEntryDlg::BuildControls() {
     DBComboBox1->setToolTip(Q("1-дог.преди 1.1.2003, 1-дог.след 1.1.2003, 2-доп.спораз.след "
                               "1.1.2003, 3-прекр.дог.след 1.1.2003"));
     for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(6000);
-    for (QWidget* list : {DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5})
-        list->setProperty(kIgnoresHelpKey, true);
-
-    // The boxes of the hidden civil-service fields are not bound.
-    for (const Cell& cell : kCells)
-        if (cell.group && !cell.column) edits[std::size_t(cell.edit)]->hide();
+    for (const ListBox& l : kLists) (this->*l.box)->setProperty(kIgnoresHelpKey, true);
 
     // The civil-service groups never show.
     for (Art62Group g : {Art62Group::F11, Art62Group::F13, Art62Group::F17, Art62Group::F20,
@@ -552,12 +660,52 @@ void TDataEntryDlg::BuildMenu() {
             [] { Prompt().OpenHelp(HelpFilePath(), 0); });
 }
 
-DbEdit* TDataEntryDlg::Edit(const char* name) const {
-    return findChild<DbEdit*>(QString::fromLatin1(name));
-}
-
-QToolButton* TDataEntryDlg::Button(const char* name) const {
-    return findChild<QToolButton*>(QString::fromLatin1(name));
+void TDataEntryDlg::BuildKeys() {
+    // The window's other commands on their keys.
+    auto key = [this](QKeySequence keys, std::function<void()> handler) {
+        auto* a = new QAction(this);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [this, handler] {
+            if (isVisible()) handler();
+        });
+        addAction(a);
+    };
+    const auto browsing = [this] { return data_.Active() && data_.State() == dbf::DataSetState::Browse; };
+    auto move = [this, browsing](void (dbf::DbfDataSet::*step)()) {
+        return [this, browsing, step] {
+            if (browsing()) Guarded(this, [&] { (data_.*step)(); });
+            DBNavigator1->RefreshButtons();
+        };
+    };
+    // The menu commands that are always there carry their keys themselves,
+    // and the menus show them.
+    const std::pair<QAction*, QKeySequence> menuKeys[] = {
+        {MenuExit, Qt::Key_Escape}, {MenuExport, Qt::Key_F10},
+        {MenuHistory, Qt::Key_F4},  {MenuUnsent, Qt::Key_F5}};
+    for (const auto& [action, keys] : menuKeys) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // Re-creation's menu command is enabled with a file name; its key needs
+    // the sent record's mark.
+    key(Qt::CTRL | Qt::Key_F10,
+        [this] {
+            if (!LabelExported->text().isEmpty()) SpeedButton1Click();
+        });
+    key(Qt::Key_F2, [this] {
+        if (data_.Active() && data_.Editing()) Guarded(this, [&] { data_.Post(); });
+    });
+    key(Qt::Key_F8, [this, browsing] {
+        if (browsing()) CopyRecord();
+    });
+    key(Qt::Key_F3, [this] { FindNext(true); });
+    key(Qt::CTRL | Qt::Key_F, [this] { Search(); });
+    key(Qt::Key_PageDown, move(&dbf::DbfDataSet::Next));
+    key(Qt::Key_PageUp, move(&dbf::DbfDataSet::Prior));
+    key(Qt::CTRL | Qt::Key_PageDown, move(&dbf::DbfDataSet::Last));
+    key(Qt::CTRL | Qt::Key_PageUp, move(&dbf::DbfDataSet::First));
 }
 
 // ---- wiring -------------------------------------------------------------------------
@@ -589,23 +737,12 @@ void TDataEntryDlg::WireDataSet() {
     DBNavigator1->OnSearch = [this] { Search(); };
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { FindNext(false); });
 
-    DBComboBox3->Bind(source_, Q(col::RelationshipKind));
-    DBComboBox2->Bind(source_, Q(col::CorrectionCode));
-    DBComboBox1->Bind(source_, Q(col::DocumentType));
-    DBComboBox5->Bind(source_, Q(col::WorkingTimeCode));
-    DBComboBox4->Bind(source_, Q(col::Garnishment));
-    Edit("DBEdit2")->Bind(source_, Q(col::EmployeeId));
-    Edit("DBEdit3")->Bind(source_, Q(col::FirstName));
-    Edit("DBEdit4")->Bind(source_, Q(col::MiddleName));
-    Edit("DBEdit5")->Bind(source_, Q(col::FamilyName));
-    for (const Cell& cell : kCells)
-        if (cell.column) Edit(("DBEdit" + std::to_string(cell.edit)).c_str())->Bind(source_, Q(cell.column));
-    for (const Period& period : kPeriods)
-        for (int i = 0; i < 3; ++i)
-            if (period.columns[i])
-                Edit(("DBEdit" + std::to_string(period.edits[i])).c_str())
-                    ->Bind(source_, Q(period.columns[i]));
-    for (const char* name : {"DBEdit15", "DBEdit17", "DBEdit1"}) Edit(name)->SetDataReadOnly(true);
+    for (const ListBox& l : kLists) (this->*l.box)->Bind(source_, Q(l.column));
+    for (const Field& f : kFields)
+        if (f.box) {
+            (this->*f.box)->Bind(source_, Q(f.column));
+            if (f.readOnly) (this->*f.box)->SetDataReadOnly(true);
+        }
 
     // The groups' bound boxes, emptied when the group is hidden.
     for (FieldGroup& group : groups_)
@@ -614,52 +751,6 @@ void TDataEntryDlg::WireDataSet() {
                 group.edits.push_back(e);
             if (auto* l = qobject_cast<DbComboBox*>(w)) group.lists.push_back(l);
         }
-}
-
-void TDataEntryDlg::WireFields() {
-    const CalendarDay today{CurrentYear(), QDate::currentDate().month(), QDate::currentDate().day()};
-    auto rule = [today](Filter filter, int width) -> KeyRule {
-        switch (filter) {
-            case Filter::Digits:
-                return [width](std::string_view text, char key) {
-                    return DigitKeyFilter(text, key, width);
-                };
-            case Filter::Date:
-                return [today](std::string_view text, char key) {
-                    return DateKeyFilter(text, key, 10, today);
-                };
-            case Filter::Amount:
-                return [](std::string_view text, char key) { return AmountKeyFilter(text, key); };
-            case Filter::None:
-                break;
-        }
-        return {};
-    };
-    Edit("DBEdit2")->SetKeyRule(rule(Filter::Digits, 10));
-    for (const Cell& cell : kCells)
-        if (cell.column && cell.filter != Filter::None) {
-            const int width = cell.edit == 8 || cell.edit == 12 || cell.edit == 28 ? 3
-                              : cell.edit == 14                                   ? 8
-                              : cell.edit == 16 || cell.edit == 29                ? 4
-                              : cell.edit == 6                                    ? 5
-                                                                                  : 2;
-            Edit(("DBEdit" + std::to_string(cell.edit)).c_str())->SetKeyRule(rule(cell.filter, width));
-        }
-    for (const Period& period : kPeriods)
-        for (int i = 0; i < 3; ++i)
-            if (period.columns[i])
-                Edit(("DBEdit" + std::to_string(period.edits[i])).c_str())
-                    ->SetKeyRule(rule(Filter::Digits, 2));
-
-    for (int n = 1; n <= 8; ++n) {
-        QToolButton* b = Button(("PopupCalBtn" + std::to_string(n)).c_str());
-        connect(b, &QToolButton::clicked, this, [this, b] { PickDate(b); });
-    }
-    connect(Button("BitBtn1"), &QToolButton::clicked, this, [this] { PickCode(19); });
-    connect(Button("BitBtn2"), &QToolButton::clicked, this, [this] { PickCode(21); });
-    connect(Button("BitBtn4"), &QToolButton::clicked, this, [this] { PickCode(22); });
-    connect(Button("BitBtn3"), &QToolButton::clicked, this, [this] { PickBasis(12); });
-    connect(Button("BitBtn5"), &QToolButton::clicked, this, [this] { PickBasis(27); });
 
     connect(DBComboBox3, &DbComboBox::changed, this, [this] { ShowCaption(Art62List::Kind); });
     connect(DBComboBox2, &DbComboBox::changed, this, [this] { CorrectionChanged(); });
@@ -742,15 +833,10 @@ void TDataEntryDlg::ShowEmployer() {
 }
 
 void TDataEntryDlg::ShowCaption(Art62List list) {
-    DbComboBox* box = nullptr;
-    QLabel* label = nullptr;
-    switch (list) {
-        case Art62List::Kind: box = DBComboBox3; label = LabelKind; break;
-        case Art62List::Correction: box = DBComboBox2; label = LabelCorrection; break;
-        case Art62List::DocumentType: box = DBComboBox1; label = LabelDocument; break;
-        case Art62List::WorkingTime: box = DBComboBox5; label = LabelWorkingTime; break;
-        case Art62List::Garnishment: box = DBComboBox4; label = LabelGarnishment; break;
-    }
+    const ListBox& l = *std::find_if(std::begin(kLists), std::end(kLists),
+                                  [list](const ListBox& each) { return each.list == list; });
+    const DbComboBox* box = this->*l.box;
+    QLabel* label = this->*l.caption;
     const int index = box->currentIndex();
     label->setText(index < 0 ? QString()
                              : Q(CodeNameCaption(list, index, ToCp1251(box->currentText())))
@@ -787,11 +873,10 @@ void TDataEntryDlg::DataSourceDataChange() {
     LabelDateTime->setAlignment(Qt::AlignRight);
     ShowEmployer();
     Status(QString());
-    if (!data_.IsEmpty() || state == dbf::DataSetState::Insert) {
-        const Cp1251 kind = data_.GetFieldString(col::EmployeeIdKind);
-        if (kind == "0") ComboBox1->setCurrentIndex(0);
-        if (kind == "2") ComboBox1->setCurrentIndex(1);
-    }
+    if (!data_.IsEmpty() || state == dbf::DataSetState::Insert)
+        if (const std::optional<int> place =
+                PersonKindPlace(data_.GetFieldString(col::EmployeeIdKind)))
+            ComboBox1->setCurrentIndex(*place);
     ArrangeFields(DBComboBox1->currentText());
 }
 
@@ -821,8 +906,7 @@ void TDataEntryDlg::ArrangeFields(const QString& documentType) {
         if (g == std::size_t(Art62Group::F23)) LabelWorkingTime->clear();
         if (g == std::size_t(Art62Group::F33)) LabelGarnishment->clear();
     }
-    for (const Cell& cell : kCells)
-        if (cell.group && !cell.column) Edit(("DBEdit" + std::to_string(cell.edit)).c_str())->hide();
+    for (DbEdit* box : unbound_) box->hide();
 }
 
 // ---- field rules -------------------------------------------------------------------
@@ -900,13 +984,24 @@ bool PutIfChanged(dbf::DbfDataSet& data, const char* column, const Cp1251& value
 
 }  // namespace
 
-void TDataEntryDlg::ExitRuleOf(const QString& name, bool offerPicker) {
-    if (name == QLatin1String("DBEdit2")) PersonalNumberExit();
-    else if (name == QLatin1String("DBEdit8")) ContractBasisExit(offerPicker);
-    else if (name == QLatin1String("DBEdit12")) TerminationBasisExit(offerPicker);
-    else if (name == QLatin1String("DBEdit14")) CodeBoxExit(19);
-    else if (name == QLatin1String("DBEdit16")) CodeBoxExit(21);
-    else if (name == QLatin1String("DBEdit6")) CodeBoxExit(22);
+const TDataEntryDlg::Field* TDataEntryDlg::FieldOf(const QObject* box) const {
+    for (const Field& f : kFields)
+        if (f.box && this->*f.box == box) return &f;
+    return nullptr;
+}
+
+void TDataEntryDlg::ExitRuleOf(const QObject* box, bool offerPicker) {
+    const Field* f = FieldOf(box);
+    if (!f) return;
+    switch (f->rule) {
+        case Rule::PersonalNumber: PersonalNumberExit(); break;
+        case Rule::ContractBasis:
+        case Rule::TerminationBasis: BasisExit(*f, offerPicker); break;
+        case Rule::Occupation:
+        case Rule::Activity:
+        case Rule::Settlement: CodeBoxExit(*f); break;
+        case Rule::None: break;
+    }
 }
 
 void TDataEntryDlg::LeaveFocusedBox() {
@@ -915,162 +1010,115 @@ void TDataEntryDlg::LeaveFocusedBox() {
     if (!focused || focused->window() != this) return;
     // A basis out of range is told by the check that follows, not by
     // opening its pick list in the middle of storing.
-    ExitRuleOf(focused->objectName(), false);
+    ExitRuleOf(focused, false);
+}
+
+void TDataEntryDlg::PutValues(const ColumnValues& values) {
+    for (const auto& [column, value] : values) data_.PutFieldRaw(column, value);
 }
 
 void TDataEntryDlg::PersonalNumberExit() {
     if (!data_.Active() || !data_.Editing()) return;
-    if (!Edit("DBEdit3")->text().isEmpty() || !Edit("DBEdit4")->text().isEmpty() ||
-        !Edit("DBEdit5")->text().isEmpty())
-        return;
     Guarded(this, [&] {
-        const std::optional<EarlierPerson> person =
-            FindLatestPerson(ProgramFolders().DataDir(), ToCp1251(Edit("DBEdit2")->text()),
-                             data_.RecNo());
-        if (!person) return;
-        data_.PutFieldRaw(col::FirstName, person->firstName);
-        data_.PutFieldRaw(col::MiddleName, person->middleName);
-        data_.PutFieldRaw(col::FamilyName, person->familyName);
-        if (!person->idKind.empty()) {
-            ComboBox1->setCurrentIndex(person->idKind == "0" ? 0 : 1);
-            data_.PutFieldRaw(col::EmployeeIdKind, person->idKind);
-        }
+        const ColumnValues names = NamesOfEarlierPerson(
+            ProgramFolders().DataDir(), ToCp1251(DBEdit2->text()),
+            !DBEdit3->text().isEmpty() || !DBEdit4->text().isEmpty() ||
+                !DBEdit5->text().isEmpty(),
+            data_.RecNo());
+        for (const auto& [column, value] : names)
+            if (column == col::EmployeeIdKind)
+                ComboBox1->setCurrentIndex(PersonKindPlace(value).value_or(1));
+        PutValues(names);
     });
 }
 
-void TDataEntryDlg::ContractBasisExit(bool offerPicker) {
-    const std::optional<PaddedCode> code = PadContractBasis(ToCp1251(Edit("DBEdit8")->text()));
-    // A sent record keeps what it was sent with.
-    if (!code || !data_.Active() || Exported()) return;
-    Guarded(this, [&] { PutIfChanged(data_, col::BasisCode, code->text); });
-    Edit("DBEdit8")->Reload();
-    Status(QString());
-    if (!code->inRange) {
-        Status(Q(" Невалиден код основание ..."));
-        if (offerPicker) PickBasis(12);
-    }
-}
-
-void TDataEntryDlg::TerminationBasisExit(bool offerPicker) {
+void TDataEntryDlg::BasisExit(const Field& field, bool offerPicker) {
+    const bool contract = field.rule == Rule::ContractBasis;
+    const Cp1251 typed = ToCp1251((this->*field.box)->text());
     const std::optional<PaddedCode> code =
-        PadTerminationBasis(ToCp1251(Edit("DBEdit12")->text()));
+        contract ? PadContractBasis(typed) : PadTerminationBasis(typed);
     // A sent record keeps what it was sent with.
     if (!code || !data_.Active() || Exported()) return;
-    Guarded(this, [&] { PutIfChanged(data_, col::TerminationBasis, code->text); });
-    Edit("DBEdit12")->Reload();
+    Guarded(this, [&] { PutIfChanged(data_, field.column, code->text); });
+    (this->*field.box)->Reload();
     Status(QString());
     if (!code->inRange) {
-        Status(Q(" Невалиден код основание за прекратяване ..."));
-        if (offerPicker) PickBasis(27);
+        Status(Q(contract ? " Невалиден код основание ..."
+                          : " Невалиден код основание за прекратяване ..."));
+        if (offerPicker) PickBasis(field);
     }
 }
 
-namespace {
-
-struct CodeBoxes {
-    CodeBox box;
-    const char* codeEdit;
-    const char* nameEdit;
-    const char* codeColumn;
-    const char* nameColumn;
-};
-
-CodeBoxes BoxesOf(int field) {
-    switch (field) {
-        case 19: return {CodeBox::Occupation, "DBEdit14", "DBEdit15", col::OccupationCode,
-                         col::OccupationName};
-        case 21: return {CodeBox::Activity, "DBEdit16", "DBEdit17", col::ActivityCode,
-                         col::ActivityName};
-        default: return {CodeBox::Settlement, "DBEdit6", "DBEdit1", col::SettlementCode,
-                         col::SettlementName};
-    }
-}
-
-}  // namespace
-
-void TDataEntryDlg::CodeBoxExit(int field) {
+void TDataEntryDlg::CodeBoxExit(const Field& field) {
     if (!data_.Active()) return;
-    const CodeBoxes boxes = BoxesOf(field);
-    const Cp1251 code = ToCp1251(Edit(boxes.codeEdit)->text());
+    const Cp1251 code = ToCp1251((this->*field.box)->text());
     CodeName found;
-    if (!Guarded(this, [&] { found = LookupCodeName(boxes.box, code, *classifiers_); })) return;
-    // A name that cannot be stored (an exported record, a locked one) is
-    // only not stored.
-    try {
-        PutIfChanged(data_, boxes.nameColumn, found.name);
-    } catch (const std::exception&) {
-    }
-    Edit(boxes.nameEdit)->Reload();
+    if (!Guarded(this, [&] { found = LookupCodeName(CodeBoxOf(field.rule), code, *classifiers_); }))
+        return;
+    // A name that cannot be stored (an exported record) is only not stored;
+    // any other failure is told.
+    Guarded(this, [&] { PutIfChanged(data_, field.nameColumn, found.name); });
+    (this->*field.nameBox)->Reload();
     Status(QString());
     if (!found.warning.empty())
         Tell(this, Q("Предупреждение"), Q(found.warning), MessageIcon::Warning);
 }
 
-void TDataEntryDlg::PickDate(QToolButton* button) {
-    if (Exported()) {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
-        return;
-    }
-    if (!pickers_.calendar || !data_.Active()) return;
-    const int n = button->objectName().mid(11).toInt();
-    const char* column = CalendarColumn(n);
-    QString text = FromCp1251(data_.FieldText(column));
-    if (!pickers_.calendar->PickInto(text)) return;
-    StoreUnchecked([&] { data_.PutFieldString(column, ToCp1251(text)); });
+bool TDataEntryDlg::RefuseExported() {
+    if (!Exported()) return false;
+    Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+    return true;
 }
 
-void TDataEntryDlg::PickCode(int field) {
-    const CodeBoxes boxes = BoxesOf(field);
-    LookupForm* picker = field == 19   ? pickers_.occupations
-                         : field == 21 ? pickers_.activities
-                                       : pickers_.settlements;
-    if (Exported()) {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
-        return;
-    }
+void TDataEntryDlg::PickDate(const Field& field) {
+    if (RefuseExported()) return;
+    if (!pickers_.calendar || !data_.Active()) return;
+    QString text = FromCp1251(data_.FieldText(field.column));
+    if (!pickers_.calendar->PickInto(text)) return;
+    StoreUnchecked([&] { data_.PutFieldString(field.column, ToCp1251(text)); });
+}
+
+void TDataEntryDlg::PickCode(const Field& field) {
+    LookupForm* picker = pickers_.*field.pickList;
+    if (RefuseExported()) return;
     if (picker && data_.Active() && Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) {
-        const std::optional<Picked> picked = picker->Pick(Edit(boxes.codeEdit)->text());
+        const std::optional<Picked> picked = picker->Pick((this->*field.box)->text());
         if (picked)
             Guarded(this, [&] {
-                data_.PutFieldRaw(boxes.codeColumn, ToCp1251(picked->code));
-                data_.PutFieldRaw(boxes.nameColumn, ToCp1251(picked->text));
+                data_.PutFieldRaw(field.column, ToCp1251(picked->code));
+                data_.PutFieldRaw(field.nameColumn, ToCp1251(picked->text));
             });
     }
     focusNextChild();
 }
 
-void TDataEntryDlg::PickBasis(int field) {
-    LookupForm* picker = field == 12 ? pickers_.contractBases : pickers_.terminationBases;
-    DbEdit* box = Edit(field == 12 ? "DBEdit8" : "DBEdit12");
-    const char* column = field == 12 ? col::BasisCode : col::TerminationBasis;
+void TDataEntryDlg::PickBasis(const Field& field) {
+    LookupForm* picker = pickers_.*field.pickList;
+    const bool contract = field.rule == Rule::ContractBasis;
     if (!picker || !data_.Active()) return;
-    if (Exported()) {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
-        return;
-    }
-    if (field == 12 && DBComboBox2->currentIndex() < 0) {
+    if (RefuseExported()) return;
+    if (contract && DBComboBox2->currentIndex() < 0) {
         Tell(this, Q("Предупреждение"), Q("Първо изберете код корекция!"), MessageIcon::Warning);
         DBComboBox2->setFocus();
         return;
     }
     if (!Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) return;
     PickContext context;
-    if (field == 12) {
+    if (contract) {
         context.fromArt62 = true;
         context.correction = ToCp1251(DBComboBox2->currentText());
     }
-    const std::optional<Picked> picked = picker->Pick(box->text(), context);
-    if (picked) Guarded(this, [&] { data_.PutFieldRaw(column, ToCp1251(picked->code)); });
+    const std::optional<Picked> picked = picker->Pick((this->*field.box)->text(), context);
+    if (picked) Guarded(this, [&] { data_.PutFieldRaw(field.column, ToCp1251(picked->code)); });
     focusNextChild();
 }
 
 void TDataEntryDlg::CorrectionChanged() {
-    if (DBComboBox2->currentIndex() == 2)
+    const std::vector<const char*> cleared =
+        ColumnsClearedByCorrection(ToCp1251(DBComboBox2->currentText()));
+    if (!cleared.empty())
         Guarded(this, [&] {
-            for (const char* column : {col::OccupationCode, col::OccupationName, col::ActivityCode,
-                                       col::ActivityName, col::SettlementCode,
-                                       col::SettlementName})
-                data_.PutFieldString(column, "");
+            for (const char* column : cleared) data_.PutFieldString(column, "");
         });
     ShowCaption(Art62List::Correction);
 }
@@ -1083,29 +1131,13 @@ void TDataEntryDlg::PersonKindChosen(int index) {
         DataSourceDataChange();
         return;
     }
-    StoreUnchecked([&] { data_.PutFieldString(col::EmployeeIdKind, index == 0 ? "0" : "2"); });
+    StoreUnchecked([&] { data_.PutFieldString(col::EmployeeIdKind, PersonKindOfPlace(index)); });
 }
 
 void TDataEntryDlg::Zoom(bool larger) {
     // The screen the window is on now: the enlarged window stays on it.
-    const QRect room = screen() ? screen()->availableGeometry() : QRect();
-    if (larger) zoom_.Enlarge(room);
-    else zoom_.Restore();
-    MenuZoomMax->setEnabled(!larger);
-    MenuZoomNormal->setEnabled(larger);
-    CentreOnOwner(this);
-    KeepWithin(room);
-}
-
-void TDataEntryDlg::KeepWithin(const QRect& room) {
-    if (!room.isValid()) return;
-    const QRect frame = frameGeometry();
-    QPoint shift;
-    if (frame.right() > room.right()) shift.rx() = room.right() - frame.right();
-    if (frame.left() + shift.x() < room.left()) shift.rx() = room.left() - frame.left();
-    if (frame.bottom() > room.bottom()) shift.ry() = room.bottom() - frame.bottom();
-    if (frame.top() + shift.y() < room.top()) shift.ry() = room.top() - frame.top();
-    if (!shift.isNull()) move(pos() + shift);
+    zoom_.Switch(larger, screen() ? screen()->availableGeometry() : QRect(), MenuZoomMax,
+                 MenuZoomNormal);
 }
 
 void TDataEntryDlg::Search() {
@@ -1148,39 +1180,28 @@ void TDataEntryDlg::FindNext(bool byKey) {
 
 Art62Screen TDataEntryDlg::Screen() const {
     Art62Screen screen;
-    auto text = [this](const char* name) { return ToCp1251(Edit(name)->text()); };
     RecordValues& f = screen.fields;
-    f[1] = ToCp1251(DBComboBox3->currentText());
-    f[2] = ToCp1251(DBComboBox2->currentText());
-    f[3] = ToCp1251(DBComboBox1->currentText());
+    for (const ListBox& l : kLists) f[std::size_t(l.value)] = ToCp1251((this->*l.box)->currentText());
     f[4] = ToCp1251(LabelEmployerId->text());
     f[6] = ComboBox1->currentIndex() < 0 ? Cp1251() : ToCp1251(ComboBox1->currentText());
-    // The boxes the checks read, by field number (34: 23A, 35: 16A).
-    static const std::pair<int, const char*> kBoxes[] = {
-        {5, "DBEdit2"},   {7, "DBEdit3"},   {8, "DBEdit4"},   {9, "DBEdit5"},
-        {10, "DBEdit7"},  {12, "DBEdit8"},  {14, "DBEdit9"},  {15, "DBEdit11"},
-        {16, "DBEdit19"}, {18, "DBEdit10"}, {19, "DBEdit14"}, {21, "DBEdit16"},
-        {22, "DBEdit6"},  {24, "DBEdit28"}, {25, "DBEdit29"}, {26, "DBEdit18"},
-        {27, "DBEdit12"}, {28, "DBEdit21"}, {29, "DBEdit22"}, {34, "DBEdit27"},
-        {35, "DBEdit26"}};
-    for (const auto& [field, box] : kBoxes) f[std::size_t(field)] = text(box);
-    f[23] = ToCp1251(DBComboBox5->currentText());
-    f[33] = ToCp1251(DBComboBox4->currentText());
-    screen.service = {text("DBEdit23"), text("DBEdit20"), text("DBEdit25")};
-    screen.nonService = {text("DBEdit24"), text("DBEdit30"), text("DBEdit31")};
+    for (const Field& field : kFields) {
+        if (!field.box) continue;
+        const Cp1251 text = ToCp1251((this->*field.box)->text());
+        if (field.value) f[std::size_t(field.value)] = text;
+        if (field.place == Place::Period)
+            (field.row == 0 ? screen.service : screen.nonService)[std::size_t(field.part)] = text;
+    }
     return screen;
 }
 
 RecordValues TDataEntryDlg::CollectRecordValues(PeriodPadding padding, bool writeBack) {
     Art62Screen screen = Screen();
     RecordValues values = rvm::CollectRecordValues(screen, padding);
-    if (writeBack && data_.Editing()) {
-        const char* columns[6] = {col::ServiceYears,    col::ServiceMonths,    col::ServiceDays,
-                                  col::NonServiceYears, col::NonServiceMonths, col::NonServiceDays};
-        for (int i = 0; i < 6; ++i)
-            data_.PutFieldRaw(columns[i], i < 3 ? screen.service[std::size_t(i)]
-                                                : screen.nonService[std::size_t(i - 3)]);
-    }
+    if (writeBack && data_.Editing())
+        for (const Field& field : kFields)
+            if (field.box && field.place == Place::Period)
+                data_.PutFieldRaw(field.column, (field.row == 0 ? screen.service
+                                                                : screen.nonService)[std::size_t(field.part)]);
     return values;
 }
 
@@ -1190,7 +1211,7 @@ Art62Checks TDataEntryDlg::Checks() {
 }
 
 bool TDataEntryDlg::ShowDuplicateWarning() {
-    Tell(this, Q("Предупреждение"), Q(kDuplicate), MessageIcon::Warning);
+    Tell(this, Q(kArt62DuplicateCaption), Q(kArt62Duplicate), MessageIcon::Warning);
     return false;
 }
 
@@ -1201,19 +1222,10 @@ void TDataEntryDlg::BeforePost() {
     LeaveFocusedBox();
     const RecordValues values = CollectRecordValues(PeriodPadding::All, true);
     const StoreCheck check = CheckBeforeStore(values, Checks());
-    switch (check.verdict) {
-        case StoreVerdict::BadYear:
-            Tell(this, Q("Грешка"), Q(kBadYear), MessageIcon::Warning);
-            throw SilentAbort();
-        case StoreVerdict::Incomplete:
-            Tell(this, Q("Задължителни полета"), Q(check.requiredFields), MessageIcon::Warning);
-            FocusFirstOf(check.faultyControls);
-            throw SilentAbort();
-        case StoreVerdict::Duplicate:
-            ShowDuplicateWarning();
-            throw SilentAbort();
-        case StoreVerdict::Store:
-            break;
+    if (check.verdict != StoreVerdict::Store) {
+        Tell(this, Q(check.caption), Q(check.message), MessageIcon::Warning);
+        FocusFirstOf(check.faultyControls);
+        throw SilentAbort();
     }
     data_.PutFieldRaw(control::ErrFlag, "0");
     data_.PutFieldRaw(col::EmployerIdKind, activeKind_);
@@ -1221,7 +1233,12 @@ void TDataEntryDlg::BeforePost() {
 
 void TDataEntryDlg::FocusFirstOf(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        QWidget* box = findChild<QWidget*>(QString::fromStdString(name));
+        QWidget* box = nullptr;
+        if (name == "ComboBox1") box = ComboBox1;
+        for (const ListBox& l : kLists)
+            if ((this->*l.box)->objectName().toStdString() == name) box = this->*l.box;
+        for (const Field& f : kFields)
+            if (f.box && name == f.name) box = this->*f.box;
         if (!box || !box->isVisibleTo(this) || !box->isEnabled() ||
             box->focusPolicy() == Qt::NoFocus)
             continue;
@@ -1233,11 +1250,8 @@ void TDataEntryDlg::FocusFirstOf(const std::vector<std::string>& names) {
 }
 
 void TDataEntryDlg::AfterInsert() {
-    data_.PutFieldRaw(col::EmployerId, activeId_);
-    data_.PutFieldRaw(col::EmployerIdKind, activeKind_);
-    for (QLabel* label : {LabelKind, LabelCorrection, LabelDocument, LabelWorkingTime,
-                          LabelGarnishment})
-        label->clear();
+    PutValues(NewRecordValues(activeId_, activeKind_));
+    for (const ListBox& l : kLists) (this->*l.caption)->clear();
     ComboBox1->setCurrentIndex(-1);
     DBNavigator1->DisableMoveButtons();
 }
@@ -1284,30 +1298,28 @@ void TDataEntryDlg::BeforeAction(int button) {
                                                     Checks(), true);
         switch (check.verdict) {
             case CancelVerdict::OfferDeleteDuplicate:
-                if (Prompt().Message(this, Q("Подтвърдете"), Q("Отказ от нов дублиран РВМ ?  "),
+                if (Prompt().Message(this, Q(kArt62ConfirmCaption), Q(kArt62OfferDeleteDuplicate),
                                      MessageIcon::Question, MessageButtons::OkCancel,
                                      Answer::Ok) == Answer::Ok) {
                     data_.Delete();
                     data_.Last();
-                    Tell(this, Q("Информация"), Q("Нов дублиран РВМ беше изтрито ...    "),
+                    Tell(this, Q(kArt62InfoCaption), Q(kArt62DuplicateDeleted),
                          MessageIcon::Information);
                 } else {
-                    Tell(this, Q("Информация"),
-                         Q("Отказ от изтриване на нов дублиран РВМ  ...    "),
+                    Tell(this, Q(kArt62InfoCaption), Q(kArt62DuplicateKept),
                          MessageIcon::Warning);
                     throw SilentAbort();
                 }
                 break;
             case CancelVerdict::OfferDeleteIncomplete:
                 for (int i = 0; i < check.badYears; ++i)
-                    Tell(this, Q("Грешка"), Q(kBadYear), MessageIcon::Warning);
-                if (!AskYesNo(this, Q("Подтвърдете"),
-                              Q("Празен РВМ или некоректни данни, да изтрия ли РВМ ?    "),
+                    Tell(this, Q(kArt62BadYearCaption), Q(kArt62BadYear), MessageIcon::Warning);
+                if (!AskYesNo(this, Q(kArt62ConfirmCaption), Q(kArt62OfferDeleteIncomplete),
                               MessageIcon::Warning))
                     throw SilentAbort();
                 data_.Delete();
                 data_.Last();
-                Tell(this, Q("Информация"), Q("РВМ с некоректни данни беше изтрито ...    "),
+                Tell(this, Q(kArt62InfoCaption), Q(kArt62IncompleteDeleted),
                      MessageIcon::Information);
                 break;
             case CancelVerdict::Cancel:
@@ -1348,10 +1360,7 @@ void TDataEntryDlg::CopyRecord() {
             const QScopedValueRollback<bool> quiet(hooksOn_, false);
             const QScopedValueRollback<bool> unchecked(checksOn_, false);
             data_.Edit();
-            for (const char* column : {control::ErrLine, control::ErrFlag, control::ErrCodes,
-                                       control::IntId, control::Exported, control::DateTime,
-                                       control::FileName})
-                data_.PutFieldString(column, "");
+            for (const char* column : CopyClearedColumns()) data_.PutFieldString(column, "");
             data_.Post();
         }
         uncheckedWrite_ = UncheckedWrite::NewRecord;
@@ -1400,8 +1409,7 @@ void TDataEntryDlg::ExitCommand() {
             if (!Guarded(this, [&] { data_.Post(); })) return;
             break;
         case ExitVerdict::OfferDelete:
-            if (!AskYesNo(this, Q("Внимание !"),
-                          Q("Празен РВМ или некоректни данни, да изтрия ли записа ?    "),
+            if (!AskYesNo(this, Q(kArt62ExitOfferDeleteCaption), Q(kArt62ExitOfferDelete),
                           MessageIcon::Warning))
                 return;
             if (!Guarded(this, [&] {
@@ -1436,8 +1444,7 @@ bool TDataEntryDlg::MayClose() {
         }))
         return false;
     if (duplicate) return ShowDuplicateWarning();
-    if (!AskYesNo(this, Q("РВМ за сключване, изменение и прекратяване на ТД"),
-                  Q("Изход от въвеждане, сигурни ли сте ?")))
+    if (!AskYesNo(this, Q(kArt62CloseCaption), Q(kArt62CloseQuestion)))
         return false;
     if (data_.RecordCount() > 0 && data_.Editing())
         return Guarded(this, [&] { data_.Post(); });
@@ -1461,60 +1468,21 @@ void TDataEntryDlg::closeEvent(QCloseEvent* event) {
 bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return QDialog::eventFilter(watched, event);
-        ExitRuleOf(watched->objectName(), true);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            ExitRuleOf(watched, true);
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QDialog::eventFilter(watched, event);
+    // What a box would otherwise take for itself; the commands are the
+    // window's actions.
     auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    const bool browsing = data_.Active() && data_.State() == dbf::DataSetState::Browse;
-    const bool editing = data_.Active() && data_.Editing();
     switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (key->modifiers() & Qt::ShiftModifier) focusPreviousChild();
             else focusNextChild();
-            return true;
-        case Qt::Key_F:
-            if (!ctrl) break;
-            Search();
-            return true;
-        case Qt::Key_Escape:
-            ExitCommand();
-            return true;
-        case Qt::Key_PageDown:
-        case Qt::Key_PageUp:
-            if (browsing)
-                Guarded(this, [&] {
-                    if (key->key() == Qt::Key_PageDown) ctrl ? data_.Last() : data_.Next();
-                    else ctrl ? data_.First() : data_.Prior();
-                });
-            DBNavigator1->RefreshButtons();
-            return true;
-        case Qt::Key_F2:
-            if (editing) Guarded(this, [&] { data_.Post(); });
-            return true;
-        case Qt::Key_F8:
-            if (browsing) CopyRecord();
-            return true;
-        case Qt::Key_F10:
-            if (!ctrl) {
-                OKBtnClick();
-            } else if (!LabelExported->text().isEmpty()) {
-                SpeedButton1Click();
-            }
-            return true;
-        case Qt::Key_F3:
-            FindNext(true);
-            return true;
-        case Qt::Key_F4:
-            PrintHistory();
-            return true;
-        case Qt::Key_F5:
-            PrintUnsentList();
             return true;
         case Qt::Key_Delete:
             if (!ctrl) break;
@@ -1527,6 +1495,7 @@ bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
+    // No other chord with Ctrl reaches a box.
     if (ctrl && key->key() != Qt::Key_Control) return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -88,6 +88,37 @@ public:
     QLabel* LabelEmployerKind = nullptr;
     QLabel* LabelFirmName = nullptr;
     QComboBox* ComboBox1 = nullptr;  // field 6: "ЕГН" / "ЛНЧ"
+    // The boxes of the fields; the window's field table says which is which.
+    DbEdit* DBEdit2 = nullptr;   // 5
+    DbEdit* DBEdit3 = nullptr;   // 7
+    DbEdit* DBEdit4 = nullptr;   // 8
+    DbEdit* DBEdit5 = nullptr;   // 9
+    DbEdit* DBEdit7 = nullptr;   // 10
+    DbEdit* DBEdit8 = nullptr;   // 12
+    DbEdit* DBEdit9 = nullptr;   // 14
+    DbEdit* DBEdit11 = nullptr;  // 15
+    DbEdit* DBEdit19 = nullptr;  // 16
+    DbEdit* DBEdit26 = nullptr;  // 16A
+    DbEdit* DBEdit10 = nullptr;  // 18
+    DbEdit* DBEdit15 = nullptr;  // 19, the name
+    DbEdit* DBEdit14 = nullptr;  // 19
+    DbEdit* DBEdit27 = nullptr;  // 23A
+    DbEdit* DBEdit17 = nullptr;  // 21, the name
+    DbEdit* DBEdit16 = nullptr;  // 21
+    DbEdit* DBEdit28 = nullptr;  // 24
+    DbEdit* DBEdit29 = nullptr;  // 25
+    DbEdit* DBEdit1 = nullptr;   // 22, the name
+    DbEdit* DBEdit6 = nullptr;   // 22
+    DbEdit* DBEdit18 = nullptr;  // 26
+    DbEdit* DBEdit12 = nullptr;  // 27
+    DbEdit* DBEdit21 = nullptr;  // 28
+    DbEdit* DBEdit22 = nullptr;  // 29
+    DbEdit* DBEdit23 = nullptr;  // 30: years, months, days
+    DbEdit* DBEdit20 = nullptr;
+    DbEdit* DBEdit25 = nullptr;
+    DbEdit* DBEdit24 = nullptr;  // 31
+    DbEdit* DBEdit30 = nullptr;
+    DbEdit* DBEdit31 = nullptr;
     QLabel* StatusLine = nullptr;
     QMenuBar* MainMenu = nullptr;
     QAction* MenuRecreate = nullptr;
@@ -98,11 +129,6 @@ public:
     QAction* MenuZoomMax = nullptr;
     QAction* MenuZoomNormal = nullptr;
     QAction* MenuHelp = nullptr;
-
-    // The edit box, calendar or picker button of a name ("DBEdit7",
-    // "PopupCalBtn1", "BitBtn3"); nullptr for another name.
-    DbEdit* Edit(const char* name) const;
-    QToolButton* Button(const char* name) const;
 
     // The search criterion kept between searches.
     const QString& Criterion() const { return criterion_; }
@@ -116,13 +142,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    struct Field;
+
 private:
     struct FieldGroup;
 
     void BuildControls();
     void BuildMenu();
+    void BuildKeys();
     void WireDataSet();
-    void WireFields();
 
     // ---- showing
     void FormActivate();
@@ -132,26 +161,27 @@ private:
     void ArrangeFields(const QString& documentType);
     bool Exported() const;
     void Status(const QString& text);
+    // Tells that a sent record is not changed; true when it is sent.
+    bool RefuseExported();
 
     // ---- field rules
-    // What leaving the box of `name` does; `offerPicker`: a basis out of
-    // range opens its pick list.
-    void ExitRuleOf(const QString& name, bool offerPicker);
+    const Field* FieldOf(const QObject* box) const;
+    // What leaving `box` does; `offerPicker`: a basis out of range opens its
+    // pick list.
+    void ExitRuleOf(const QObject* box, bool offerPicker);
     // The exit rule of the box that has the focus, before the record is
     // checked without the focus leaving it.
     void LeaveFocusedBox();
     void PersonalNumberExit();
-    void ContractBasisExit(bool offerPicker);
-    void TerminationBasisExit(bool offerPicker);
-    void CodeBoxExit(int field);
-    void PickDate(QToolButton* button);
-    void PickCode(int field);
-    void PickBasis(int field);
+    void BasisExit(const Field& field, bool offerPicker);
+    void CodeBoxExit(const Field& field);
+    void PickDate(const Field& field);
+    void PickCode(const Field& field);
+    void PickBasis(const Field& field);
+    void PutValues(const ColumnValues& values);
     void CorrectionChanged();
     void PersonKindChosen(int index);
     void Zoom(bool larger);
-    // Moves the window, frame and all, into `room` as far as it fits.
-    void KeepWithin(const QRect& room);
     void Search();
     void FindNext(bool byKey);
     // Stores the record as it is, without the checks before storing, and
@@ -174,6 +204,7 @@ private:
     void BeforeEdit();
     void AfterDelete();
     void BeforeAction(int button);
+    void CancelUncheckedNew();
     void CopyRecord();
     void DeleteByKey();
     void ExitCommand();
@@ -216,8 +247,7 @@ private:
     bool hooksOn_ = true;   // the data-change and before-edit rules
     bool arranging_ = false;
     bool closing_ = false;
-    std::vector<DbEdit*> edits_;
-    std::vector<QToolButton*> buttons_;
+    std::vector<DbEdit*> unbound_;  // the civil-service boxes, never shown
     std::vector<FieldGroup> groups_;
     FormZoom zoom_{this};
 };

@@ -168,12 +168,12 @@ report::InquirySource TDataEntryDlg::Inquiry() const {
 }
 
 void TDataEntryDlg::PrintHistory() {
-    if (!MayPrint(Q("История за ") + Edit("DBEdit2")->text(), Q("История"))) return;
+    if (!MayPrint(Q("История за ") + DBEdit2->text(), Q("История"))) return;
     const report::PersonShown person{ComboBox1->currentText().toStdString(),
-                                     Edit("DBEdit2")->text().toStdString(),
-                                     Edit("DBEdit3")->text().toStdString(),
-                                     Edit("DBEdit4")->text().toStdString(),
-                                     Edit("DBEdit5")->text().toStdString()};
+                                     DBEdit2->text().toStdString(),
+                                     DBEdit3->text().toStdString(),
+                                     DBEdit4->text().toStdString(),
+                                     DBEdit5->text().toStdString()};
     report::Document document;
     // The inquiry reads the table through its own handle: the window stays on
     // its record.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QWidget>
+
+#include "gui/forms/form_builder.h"
 
 namespace rvm::gui {
 namespace {
@@ -69,6 +72,22 @@ void FormZoom::Restore() {
     geometry_.clear();
     fonts_.clear();
     enlarged_ = false;
+}
+
+void FormZoom::Switch(bool larger, const QRect& room, QAction* enlarge, QAction* restore) {
+    if (larger) Enlarge(room);
+    else Restore();
+    enlarge->setEnabled(!larger);
+    restore->setEnabled(larger);
+    CentreOnOwner(window_);
+    if (!room.isValid()) return;
+    const QRect frame = window_->frameGeometry();
+    QPoint shift;
+    if (frame.right() > room.right()) shift.rx() = room.right() - frame.right();
+    if (frame.left() + shift.x() < room.left()) shift.rx() = room.left() - frame.left();
+    if (frame.bottom() > room.bottom()) shift.ry() = room.bottom() - frame.bottom();
+    if (frame.top() + shift.y() < room.top()) shift.ry() = room.top() - frame.top();
+    if (!shift.isNull()) window_->move(window_->pos() + shift);
 }
 
 }  // namespace rvm::gui

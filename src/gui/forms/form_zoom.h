@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRect>
 
+class QAction;
 class QWidget;
 
 namespace rvm::gui {
@@ -23,6 +24,10 @@ public:
     // not fit into it, though never below the design size.
     void Enlarge(const QRect& room = QRect());
     void Restore();
+    // The view menu's two commands: enlarges or restores, enables the other
+    // command, centres the window over its owner and, with `room`, moves it,
+    // frame and all, into the room as far as it fits.
+    void Switch(bool larger, const QRect& room, QAction* enlarge, QAction* restore);
 
 private:
     QWidget* window_;

@@ -126,33 +126,38 @@ TEST_F(EntryChecksTest, EmptyTableAndDeletedRowsHoldNoDuplicates) {
 TEST_F(EntryChecksTest, StoreVerdictsInTheirOrder) {
     Add({TableRow("7501020018", "01")});
     const std::string noFamilyName = std::string(ErrorCatalogue(40).message) + "  \r";
+    const std::string badYear = "Невалидна година  ... ";
     struct Case {
         const char* what;
         std::map<std::string, std::string> changes;
         StoreVerdict verdict;
-        std::string requiredFields;
+        std::string caption, message;
     };
     const Case cases[] = {
         // Duplicate, incomplete and with a year long past: the year first.
         {"all three", {{"9", ""}, {"10", "01.02.1989"}, {"14", "01.02.1989"}},
-         StoreVerdict::BadYear, ""},
-        {"40 years back", {{"10", "01.01.1990"}, {"14", "03.02.1990"}}, StoreVerdict::Duplicate, ""},
-        {"41 years back", {{"10", "31.12.1989"}, {"14", "03.02.1990"}}, StoreVerdict::BadYear, ""},
-        {"incomplete and duplicate", {{"9", ""}}, StoreVerdict::Incomplete, noFamilyName},
-        {"duplicate", {}, StoreVerdict::Duplicate, ""},
-        {"complete", {{"5", "8001010013"}}, StoreVerdict::Store, ""},
+         StoreVerdict::BadYear, "Грешка", badYear},
+        {"40 years back", {{"10", "01.01.1990"}, {"14", "03.02.1990"}}, StoreVerdict::Duplicate,
+         "Предупреждение", kArt62Duplicate},
+        {"41 years back", {{"10", "31.12.1989"}, {"14", "03.02.1990"}}, StoreVerdict::BadYear,
+         "Грешка", badYear},
+        {"incomplete and duplicate", {{"9", ""}}, StoreVerdict::Incomplete, "Задължителни полета",
+         noFamilyName},
+        {"duplicate", {}, StoreVerdict::Duplicate, "Предупреждение", kArt62Duplicate},
+        {"complete", {{"5", "8001010013"}}, StoreVerdict::Store, "", ""},
     };
     for (const Case& c : cases) {
         const StoreCheck check = CheckBeforeStore(Values(Conclusion(), c.changes), Checks(2));
         EXPECT_EQ(check.verdict, c.verdict) << c.what;
-        EXPECT_EQ(check.requiredFields, c.requiredFields) << c.what;
+        EXPECT_EQ(check.caption, c.caption) << c.what;
+        EXPECT_EQ(check.message, c.message) << c.what;
     }
     // Each code's message on its own line, in the validator's order.
     const StoreCheck two =
         CheckBeforeStore(Values(Conclusion(), {{"5", "8001010013"}, {"7", "Ivan"}, {"9", ""}}),
                          Checks(2));
     EXPECT_EQ(two.verdict, StoreVerdict::Incomplete);
-    EXPECT_EQ(two.requiredFields,
+    EXPECT_EQ(two.message,
               std::string(ErrorCatalogue(8).message) + "  \r" + noFamilyName);
     // The boxes of those messages, for the window to go to the first.
     EXPECT_EQ(two.faultyControls, (std::vector<std::string>{"DBEdit3", "DBEdit5"}));
@@ -344,6 +349,26 @@ TEST_F(LatestPersonTest, TheLaterOfTwoRecordsWins) {
                   *c.found)
             << c.number;
     }
+}
+
+TEST_F(LatestPersonTest, LeavingThePersonalNumberFillsOnlyAnUntypedName) {
+    Add({{{"F5", "7501020018"}, {"F6", "2"}, {"F7", "Иван"}, {"F8", "Петров"}, {"F9", "Иванов"}},
+         {{"F5", "6601010011"}, {"F6", "1"}, {"F7", "Петър"}, {"F9", "Колев"}}});
+    auto texts = [](const ColumnValues& values) {
+        std::vector<std::string> out;
+        for (const auto& [column, value] : values)
+            out.push_back(std::string(column) + "=" + Cp1251ToUtf8(value));
+        return out;
+    };
+    EXPECT_EQ(texts(NamesOfEarlierPerson(DataDir(), "7501020018", false, 3)),
+              (std::vector<std::string>{"F7=Иван", "F8=Петров", "F9=Иванов", "F6=2"}));
+    // A kind other than 0 or 2 is not taken over.
+    EXPECT_EQ(texts(NamesOfEarlierPerson(DataDir(), "6601010011", false, 3)),
+              (std::vector<std::string>{"F7=Петър", "F8=", "F9=Колев"}));
+    // A name already typed, the record itself, an unknown person: nothing.
+    EXPECT_TRUE(NamesOfEarlierPerson(DataDir(), "7501020018", true, 3).empty());
+    EXPECT_TRUE(NamesOfEarlierPerson(DataDir(), "7501020018", false, 1).empty());
+    EXPECT_TRUE(NamesOfEarlierPerson(DataDir(), "1111111111", false, 3).empty());
 }
 
 TEST_F(LatestPersonTest, EmptyTableOrNoTable) {

@@ -261,6 +261,31 @@ TEST(Art62Values, PersonalNumberKindFromItsList) {
     }
 }
 
+TEST(Art62Rules, WhatNewRecordsCopiesAndCorrectionsTake) {
+    auto names = [](const std::vector<const char*>& columns) {
+        return std::vector<std::string>(columns.begin(), columns.end());
+    };
+    const ColumnValues fresh = NewRecordValues("121759222", "1");
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(std::string(fresh[0].first) + "=" + fresh[0].second, "F4=121759222");
+    EXPECT_EQ(std::string(fresh[1].first) + "=" + fresh[1].second, "F4A=1");
+    // A copy is a new notification: nothing of its source's sending.
+    EXPECT_EQ(names(CopyClearedColumns()),
+              (std::vector<std::string>{"ErrLine", "ErrFlag", "ErrCodes", "IntID", "Exported",
+                                        "DateTime", "Filename"}));
+    // Only a deletion empties the classifier codes and their names.
+    for (const char* code : {"", "0", "1", " 2", "02"})
+        EXPECT_TRUE(ColumnsClearedByCorrection(code).empty()) << code;
+    EXPECT_EQ(names(ColumnsClearedByCorrection("2")),
+              (std::vector<std::string>{"F19", "F19A", "F21", "F21A", "F22", "F22A"}));
+    // The personal-number kind list and the stored kind.
+    EXPECT_EQ(PersonKindPlace("0"), 0);
+    EXPECT_EQ(PersonKindPlace("2"), 1);
+    for (const char* kind : {"", "1", " 0", "00"}) EXPECT_EQ(PersonKindPlace(kind), std::nullopt);
+    EXPECT_STREQ(PersonKindOfPlace(0), "0");
+    EXPECT_STREQ(PersonKindOfPlace(1), "2");
+}
+
 TEST(Art62Values, YearCheck) {
     const int year = 2025;
     struct Case {
