@@ -329,31 +329,23 @@ CodeBox CodeBoxOf(Rule rule) {
 
 }  // namespace
 
-struct TDataEntryDlg::FieldGroup {
-    std::vector<QWidget*> widgets;
-    std::vector<DbEdit*> edits;
-    std::vector<DbComboBox*> lists;
-};
-
 // ---- building -------------------------------------------------------------------
 
 TDataEntryDlg::TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplicates,
                              QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      pickers_(pickers), duplicates_(duplicates) {
+    : EntryWindow(NotificationKind::Art62, duplicates, parent), pickers_(pickers) {
     groups_.resize(kArt62GroupCount);
     BuildControls();
-    BuildMenu();
+    BuildShell(312, [this](QMenuBar* bar) {
+        QMenu* reports = bar->addMenu(Q("Справки"));
+        MenuHistory = MenuCommand(reports, "MenuHistory", "История за текущ ЕГН/ЛНЧ [&F4]",
+                                  [this] { PrintHistory(); });
+        MenuUnsent = MenuCommand(reports, "MenuUnsent",
+                                 "Показва справка за всички неизпратени РВМ [&F5]",
+                                 [this] { PrintUnsentList(); });
+    });
     BuildKeys();
-    source_ = new DataSource(data_, this);
     WireDataSet();
-    setModal(true);
-}
-
-TDataEntryDlg::~TDataEntryDlg() {
-    // The controls go before the data set they are bound to.
-    delete source_;
-    source_ = nullptr;
 }
 
 void TDataEntryDlg::BuildControls() {
@@ -572,16 +564,6 @@ void TDataEntryDlg::BuildControls() {
         box->SetKeyRule(RuleOf(f));
     }
 
-    // The navigator bar and find next.
-    DBNavigator1 = new DbNavigator(this);
-    DBNavigator1->setGeometry(Down({8, 4, 312, 25}));
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setGeometry(Down({322, 4, 26, 25}));
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    SpeedButton2->setToolTip(Q("Търсене следващ [F3]"));
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
-
     // The personal-number kind, beside field 5.
     auto* kinds = new PersonKindList(this);
     kinds->setObjectName(QStringLiteral("ComboBox1"));
@@ -598,11 +580,7 @@ void TDataEntryDlg::BuildControls() {
     ComboBox1 = kinds;
     QWidget::setTabOrder(DBEdit2, ComboBox1);
     QWidget::setTabOrder(ComboBox1, DBEdit3);
-    for (QWidget* w : {static_cast<QWidget*>(DBNavigator1), static_cast<QWidget*>(SpeedButton2),
-                       static_cast<QWidget*>(ComboBox1)}) {
-        w->installEventFilter(this);
-        for (QWidget* inner : w->findChildren<QWidget*>()) inner->installEventFilter(this);
-    }
+    FilterKeysOf({ComboBox1});
 
     // Hints, shown for six seconds.
     const QString relationHint = Q("01 – за трудово правоотношение,02 – за служебно правоотношение");
@@ -627,50 +605,7 @@ void TDataEntryDlg::BuildControls() {
     }
 }
 
-void TDataEntryDlg::BuildMenu() {
-    MainMenu = new QMenuBar(this);
-    MainMenu->setGeometry(0, 0, width(), kMenuHeight);
-    auto action = [this](QMenu* menu, const char* objectName, const char* text,
-                         std::function<void()> handler) {
-        QAction* a = menu->addAction(Q(text));
-        a->setObjectName(QString::fromLatin1(objectName));
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-        return a;
-    };
-    QMenu* file = MainMenu->addMenu(Q("Файл"));
-    MenuRecreate = action(file, "MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
-                          [this] { SpeedButton1Click(); });
-    MenuExport = action(file, "MenuExport", "Файл за ЗЕФ [&F10]",
-                        [this] { OKBtnClick(); });
-    MenuExit = action(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); });
-    QMenu* reports = MainMenu->addMenu(Q("Справки"));
-    MenuHistory = action(reports, "MenuHistory", "История за текущ ЕГН/ЛНЧ [&F4]",
-                         [this] { PrintHistory(); });
-    MenuUnsent = action(reports, "MenuUnsent", "Показва справка за всички неизпратени РВМ [&F5]",
-                        [this] { PrintUnsentList(); });
-    QMenu* view = MainMenu->addMenu(Q("Изглед"));
-    MenuZoomMax = action(view, "MenuZoomMax", "Увеличаване размера на формата",
-                         [this] { Zoom(true); });
-    MenuZoomNormal = action(view, "MenuZoomNormal", "Възстановяване размера на формата",
-                            [this] { Zoom(false); });
-    MenuZoomNormal->setEnabled(false);
-    MenuHelp = MainMenu->addAction(Q("Помощ"));
-    MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
-    connect(MenuHelp, &QAction::triggered, this,
-            [] { Prompt().OpenHelp(HelpFilePath(), 0); });
-}
-
 void TDataEntryDlg::BuildKeys() {
-    // The window's other commands on their keys.
-    auto key = [this](QKeySequence keys, std::function<void()> handler) {
-        auto* a = new QAction(this);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] {
-            if (isVisible()) handler();
-        });
-        addAction(a);
-    };
     const auto browsing = [this] { return data_.Active() && data_.State() == dbf::DataSetState::Browse; };
     auto move = [this, browsing](void (dbf::DbfDataSet::*step)()) {
         return [this, browsing, step] {
@@ -678,8 +613,7 @@ void TDataEntryDlg::BuildKeys() {
             DBNavigator1->RefreshButtons();
         };
     };
-    // The menu commands that are always there carry their keys themselves,
-    // and the menus show them.
+    // The menu commands carry their keys themselves, and the menus show them.
     const std::pair<QAction*, QKeySequence> menuKeys[] = {
         {MenuExit, Qt::Key_Escape}, {MenuExport, Qt::Key_F10},
         {MenuHistory, Qt::Key_F4},  {MenuUnsent, Qt::Key_F5}};
@@ -690,22 +624,22 @@ void TDataEntryDlg::BuildKeys() {
     }
     // Re-creation's menu command is enabled with a file name; its key needs
     // the sent record's mark.
-    key(Qt::CTRL | Qt::Key_F10,
+    AddKey(Qt::CTRL | Qt::Key_F10,
         [this] {
             if (!LabelExported->text().isEmpty()) SpeedButton1Click();
         });
-    key(Qt::Key_F2, [this] {
+    AddKey(Qt::Key_F2, [this] {
         if (data_.Active() && data_.Editing()) Guarded(this, [&] { data_.Post(); });
     });
-    key(Qt::Key_F8, [this, browsing] {
+    AddKey(Qt::Key_F8, [this, browsing] {
         if (browsing()) CopyRecord();
     });
-    key(Qt::Key_F3, [this] { FindNext(true); });
-    key(Qt::CTRL | Qt::Key_F, [this] { Search(); });
-    key(Qt::Key_PageDown, move(&dbf::DbfDataSet::Next));
-    key(Qt::Key_PageUp, move(&dbf::DbfDataSet::Prior));
-    key(Qt::CTRL | Qt::Key_PageDown, move(&dbf::DbfDataSet::Last));
-    key(Qt::CTRL | Qt::Key_PageUp, move(&dbf::DbfDataSet::First));
+    AddKey(Qt::Key_F3, [this] { FindNext(true); });
+    AddKey(Qt::CTRL | Qt::Key_F, [this] { Search(); });
+    AddKey(Qt::Key_PageDown, move(&dbf::DbfDataSet::Next));
+    AddKey(Qt::Key_PageUp, move(&dbf::DbfDataSet::Prior));
+    AddKey(Qt::CTRL | Qt::Key_PageDown, move(&dbf::DbfDataSet::Last));
+    AddKey(Qt::CTRL | Qt::Key_PageUp, move(&dbf::DbfDataSet::First));
 }
 
 // ---- wiring -------------------------------------------------------------------------
@@ -731,7 +665,6 @@ void TDataEntryDlg::WireDataSet() {
         if (hooksOn_) DataSourceDataChange();
     };
 
-    DBNavigator1->Bind(source_);
     DBNavigator1->BeforeAction = [this](DbNavigator::Button b) { BeforeAction(int(b)); };
     DBNavigator1->OnCopy = [this] { CopyRecord(); };
     DBNavigator1->OnSearch = [this] { Search(); };
@@ -765,31 +698,10 @@ void TDataEntryDlg::WireDataSet() {
 
 // ---- showing ----------------------------------------------------------------------
 
-void TDataEntryDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnOwner(this);
-    // Coming back from one of its own dialogs does not count: the table is
-    // open then and the record being changed stays as it is.
-    if (!data_.Active()) FormActivate();
-}
-
 void TDataEntryDlg::FormActivate() {
     Image1->setPixmap(ProgramPicture(QStringLiteral("ZefLogoSmall")));
+    if (!OpenTable()) return;
     const AppFolders& folders = ProgramFolders();
-    classifiers_ = std::make_unique<ClassifierDb>(ClassifierDb::PathIn(folders));
-    const bool opened = Guarded(this, [&] {
-        std::string dir = folders.DataDir();
-        if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-        data_.SetDatabaseName(dir);
-        data_.SetTableName(ActiveTableName(NotificationKind::Art62));
-        RequireNotificationLayout(folders, NotificationKind::Art62);
-        data_.Open();
-    });
-    if (!opened) {
-        // Nothing can be shown without the table: the window goes away again.
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
-        return;
-    }
     Status(QString());
     Guarded(this, [&] {
         rememberedEmployerId_ = ActiveEmployerId(folders);
@@ -813,12 +725,10 @@ void TDataEntryDlg::FormActivate() {
     DataSourceDataChange();
 }
 
-bool TDataEntryDlg::Exported() const {
-    return data_.Active() && !data_.IsEmpty() && data_.State() != dbf::DataSetState::Insert &&
-           data_.GetFieldRaw(control::Exported) == "1";
+QRect TDataEntryDlg::ZoomRoom() const {
+    // The screen the window is on now: the enlarged window stays on it.
+    return screen() ? screen()->availableGeometry() : QRect();
 }
-
-void TDataEntryDlg::Status(const QString& text) { StatusLine->setText(text); }
 
 void TDataEntryDlg::ShowEmployer() {
     Guarded(this, [&] {
@@ -847,27 +757,12 @@ void TDataEntryDlg::ShowCaption(Art62List list) {
 void TDataEntryDlg::DataSourceDataChange() {
     if (!data_.Active()) return;
     const dbf::DataSetState state = data_.State();
-    LabelRecNo->setText(
-        Q(RecordCounterText(state, data_.IsEmpty() ? 0 : data_.RecNo(), data_.RecordCount())));
-    const bool exported = Exported();
-    const QString fileName = exported || !data_.IsEmpty()
-                                 ? FromCp1251(data_.GetFieldString(control::FileName))
-                                 : QString();
-    MenuRecreate->setEnabled(!fileName.isEmpty() && !DBComboBox3->currentText().isEmpty());
+    ShowRecordState();
+    MenuRecreate->setEnabled(!data_.IsEmpty() && !data_.FieldText(control::FileName).empty() &&
+                             !DBComboBox3->currentText().isEmpty());
     LabelWorkingTime->clear();
     LabelGarnishment->clear();
-    for (Art62List list : {Art62List::Kind, Art62List::Correction, Art62List::DocumentType,
-                           Art62List::Garnishment, Art62List::WorkingTime})
-        ShowCaption(list);
-    if (exported) {
-        LabelExported->setText(Q("включен във файл"));
-        LabelFileName->setText(fileName);
-        LabelDateTime->setText(FromCp1251(data_.GetFieldString(control::DateTime)));
-    } else {
-        LabelExported->clear();
-        LabelFileName->clear();
-        LabelDateTime->clear();
-    }
+    for (const ListBox& l : kLists) ShowCaption(l.list);
     LabelExported->adjustSize();
     LabelFileName->adjustSize();
     LabelDateTime->setAlignment(Qt::AlignRight);
@@ -1134,46 +1029,16 @@ void TDataEntryDlg::PersonKindChosen(int index) {
     StoreUnchecked([&] { data_.PutFieldString(col::EmployeeIdKind, PersonKindOfPlace(index)); });
 }
 
-void TDataEntryDlg::Zoom(bool larger) {
-    // The screen the window is on now: the enlarged window stays on it.
-    zoom_.Switch(larger, screen() ? screen()->availableGeometry() : QRect(), MenuZoomMax,
-                 MenuZoomNormal);
-}
-
 void TDataEntryDlg::Search() {
-    auto* box = qobject_cast<DbEdit*>(QApplication::focusWidget());
-    if (!box || box->window() != this) {
-        Tell(this, Q("Грешка при търсене"), Q("Не сте в подходящо поле !     "),
-             MessageIcon::Warning);
-        return;
-    }
-    const std::optional<QString> typed =
-        Prompt().InputLine(this, Q("Критерий за търсене"), QString(), criterion_);
-    if (!typed) return;
-    criterion_ = *typed;
-    Guarded(this, [&] {
-        data_.First();
-        if (!data_.Locate(ToCp1251(box->FieldName()), {ToCp1251(criterion_)},
-                          {.caseInsensitive = false, .partialKey = true}))
-            Tell(this, Q("Търсене"), Q("Няма данни с [") + criterion_ + Q("]     "),
-                 MessageIcon::Information);
-    });
+    const QString column = FocusedBoxColumn();
+    if (column.isEmpty()) TellNoSearchField();
+    else SearchIn(column);
 }
 
 void TDataEntryDlg::FindNext(bool byKey) {
-    if (criterion_.isEmpty()) {
-        Tell(this, Q("Търсене"), Q("Въведете критерий за търсене ..."), MessageIcon::Warning);
-        return;
-    }
-    auto* box = qobject_cast<DbEdit*>(QApplication::focusWidget());
-    if (!box || box->window() != this) return;
-    Guarded(this, [&] {
-        if (!data_.LocateNext(ToCp1251(box->FieldName()), {ToCp1251(criterion_)}, -1,
-                              {.caseInsensitive = false, .partialKey = true}))
-            Tell(this, Q("Търсене"),
-                 Q("Няма други записи с [") + criterion_ + Q(byKey ? "]" : "]     "),
-                 MessageIcon::Warning);
-    });
+    if (!HasCriterion()) return;
+    const QString column = FocusedBoxColumn();
+    if (!column.isEmpty()) FindNextIn(column, byKey ? "]" : "]     ");
 }
 
 // ---- the record's lifecycle ------------------------------------------------------------
@@ -1267,14 +1132,7 @@ void TDataEntryDlg::BeforeEdit() {
 void TDataEntryDlg::AfterDelete() {
     ForgetUncheckedWrite();
     Status(Q(" Успешно изтриване на ред"));
-    // The deleted record goes from the file at once. Should packing fail
-    // (another program holds the table), the table is opened again as it is
-    // and the fault is told.
-    data_.DisableControls();
-    data_.Close();
-    Guarded(this, [&] { PackActiveTable(ProgramFolders(), NotificationKind::Art62); });
-    Guarded(this, [&] { data_.Open(); });
-    data_.EnableControls();
+    RemoveDeleted();
     Status(Q(" Успешно изтриване на ред"));
 }
 
@@ -1449,18 +1307,6 @@ bool TDataEntryDlg::MayClose() {
     if (data_.RecordCount() > 0 && data_.Editing())
         return Guarded(this, [&] { data_.Post(); });
     return true;
-}
-
-void TDataEntryDlg::reject() { ExitCommand(); }
-
-void TDataEntryDlg::closeEvent(QCloseEvent* event) {
-    // Closed by the system rather than by the window's own commands.
-    event->ignore();
-    if (data_.Active()) {
-        Leave();
-    } else {
-        event->accept();
-    }
 }
 
 // ---- keys -------------------------------------------------------------------------

@@ -7,11 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <QDialog>
-
-#include "gui/forms/form_zoom.h"
-#include <QFont>
-#include <QRect>
+#include "gui/forms/entry_window.h"
 
 #include "core/art62/entry_checks.h"
 #include "core/art62/export.h"
@@ -51,26 +47,13 @@ struct Art62Pickers {
 // (which fields show, what is checked before a record is stored, cancelled or
 // left, the duplicate control) are the core's, and the window carries out
 // their verdicts.
-class TDataEntryDlg : public QDialog {
+class TDataEntryDlg : public EntryWindow {
     Q_OBJECT
 public:
     TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplicates,
                   QWidget* parent = nullptr);
-    ~TDataEntryDlg() override;
-
-    dbf::DbfDataSet& DataSet() { return data_; }
-
-    // Prints the cover letter of file `fileNumber` holding `count`
-    // notifications (the main window's reports dialog); `file` is where that
-    // file now lies, the copy when one was made.
-    std::function<void(const QString& fileNumber, int count, const QString& file)> ShowLetter;
 
     // The controls, by the names the program has always given them.
-    DbNavigator* DBNavigator1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;  // find next
-    QLabel* LabelRecNo = nullptr;         // record counter
-    QLabel* Image1 = nullptr;             // logo
-    QLabel* LabelTitle = nullptr;
     DbComboBox* DBComboBox3 = nullptr;  // field 1
     DbComboBox* DBComboBox2 = nullptr;  // field 2
     DbComboBox* DBComboBox1 = nullptr;  // field 3
@@ -81,9 +64,6 @@ public:
     QLabel* LabelDocument = nullptr;     // field 3
     QLabel* LabelWorkingTime = nullptr;  // field 23
     QLabel* LabelGarnishment = nullptr;  // field 33
-    QLabel* LabelExported = nullptr;     // "включен във файл"
-    QLabel* LabelFileName = nullptr;
-    QLabel* LabelDateTime = nullptr;
     QLabel* LabelEmployerId = nullptr;
     QLabel* LabelEmployerKind = nullptr;
     QLabel* LabelFirmName = nullptr;
@@ -119,48 +99,35 @@ public:
     DbEdit* DBEdit24 = nullptr;  // 31
     DbEdit* DBEdit30 = nullptr;
     DbEdit* DBEdit31 = nullptr;
-    QLabel* StatusLine = nullptr;
-    QMenuBar* MainMenu = nullptr;
-    QAction* MenuRecreate = nullptr;
-    QAction* MenuExport = nullptr;
-    QAction* MenuExit = nullptr;
     QAction* MenuHistory = nullptr;
     QAction* MenuUnsent = nullptr;
-    QAction* MenuZoomMax = nullptr;
-    QAction* MenuZoomNormal = nullptr;
-    QAction* MenuHelp = nullptr;
-
-    // The search criterion kept between searches.
-    const QString& Criterion() const { return criterion_; }
-
-public slots:
-    // Esc and "Изход  [Esc]".
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 public:
     struct Field;
 
 private:
-    struct FieldGroup;
+    // The controls of a group of fields that come and go with field 3, and
+    // its bound boxes and lists, emptied when it goes.
+    struct FieldGroup {
+        std::vector<QWidget*> widgets;
+        std::vector<DbEdit*> edits;
+        std::vector<DbComboBox*> lists;
+    };
 
     void BuildControls();
-    void BuildMenu();
     void BuildKeys();
     void WireDataSet();
 
     // ---- showing
-    void FormActivate();
+    void FormActivate() override;
+    QRect ZoomRoom() const override;
     void DataSourceDataChange();
     void ShowEmployer();
     void ShowCaption(Art62List list);
     void ArrangeFields(const QString& documentType);
-    bool Exported() const;
-    void Status(const QString& text);
     // Tells that a sent record is not changed; true when it is sent.
     bool RefuseExported();
 
@@ -181,7 +148,6 @@ private:
     void PutValues(const ColumnValues& values);
     void CorrectionChanged();
     void PersonKindChosen(int index);
-    void Zoom(bool larger);
     void Search();
     void FindNext(bool byKey);
     // Stores the record as it is, without the checks before storing, and
@@ -207,11 +173,11 @@ private:
     void CancelUncheckedNew();
     void CopyRecord();
     void DeleteByKey();
-    void ExitCommand();
+    void ExitCommand() override;
     bool MayClose();
     // The export and the re-creation of a file.
-    void OKBtnClick();
-    void SpeedButton1Click();
+    void OKBtnClick() override;
+    void SpeedButton1Click() override;
     // After a file is written: the folder chooser, the copy, the letter.
     void DeliverFile(const WrittenFile& file, bool recreated);
     // The printed inquiries, after their checks.
@@ -224,14 +190,9 @@ private:
     void FocusFirstOf(const std::vector<std::string>& names);
     // Closes the window when the user confirms; the record being changed is
     // stored first.
-    void Leave();
+    void Leave() override;
 
     Art62Pickers pickers_;
-    DuplicateIndex& duplicates_;  // the owner's, for the duplicate control
-    dbf::DbfDataSet data_;
-    DataSource* source_ = nullptr;
-    std::unique_ptr<ClassifierDb> classifiers_;
-    QString criterion_;
     Cp1251 rememberedEmployerId_;
     // The active employer, read when the window is shown: it cannot change
     // while the window is open.
@@ -249,7 +210,6 @@ private:
     bool closing_ = false;
     std::vector<DbEdit*> unbound_;  // the civil-service boxes, never shown
     std::vector<FieldGroup> groups_;
-    FormZoom zoom_{this};
 };
 
 }  // namespace rvm::gui
