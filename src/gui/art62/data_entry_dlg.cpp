@@ -652,14 +652,14 @@ void TDataEntryDlg::WireDataSet() {
     // program holds is never edited, and the bar stays as it was.
     data_.AfterEdit = [this](dbf::DbfDataSet&) {
         DBNavigator1->DisableMoveButtons();
-        RememberStoredValues();
+        unchecked_.Remember(data_);
     };
     // The edit is over: what was written without the checks no longer
     // matters to a cancel.
     data_.AfterPost = [this](dbf::DbfDataSet&) {
-        if (checksOn_) ForgetUncheckedWrite();
+        if (unchecked_.ChecksOn()) unchecked_.Forget();
     };
-    data_.AfterCancel = [this](dbf::DbfDataSet&) { ForgetUncheckedWrite(); };
+    data_.AfterCancel = [this](dbf::DbfDataSet&) { unchecked_.Forget(); };
     data_.AfterDelete = [this](dbf::DbfDataSet&) { AfterDelete(); };
     source_->OnDataChange = [this](const dbf::DataChange&) {
         if (hooksOn_) DataSourceDataChange();
@@ -807,58 +807,13 @@ void TDataEntryDlg::ArrangeFields(const QString& documentType) {
 // ---- field rules -------------------------------------------------------------------
 
 void TDataEntryDlg::StoreUnchecked(const std::function<void()>& change) {
-    Guarded(this, [&] {
-        if (!data_.Editing()) data_.Edit();
-        const UncheckedWrite written = uncheckedWrite_ != UncheckedWrite::None
-                                           ? uncheckedWrite_
-                                       : data_.State() == dbf::DataSetState::Insert
-                                           ? UncheckedWrite::NewRecord
-                                           : UncheckedWrite::StoredRecord;
-        change();
-        data_.PutFieldRaw(control::ErrFlag, "");
-        checksOn_ = false;
-        try {
-            data_.Post();
-        } catch (...) {
-            checksOn_ = true;
-            throw;
-        }
-        checksOn_ = true;
-        uncheckedWrite_ = written;
-        data_.Edit();
-        MarkUnchecked();
-    });
+    Guarded(this, [&] { unchecked_.Store(data_, change); });
     DBNavigator1->ButtonOf(DbNavigator::Delete)->setEnabled(true);
 }
 
-void TDataEntryDlg::MarkUnchecked() {
-    // Not yet checked, and changed as far as the data set knows: an edit
-    // that ends other than by the store or the cancel of this window (a new
-    // record, a search, a move) stores the record with its checks, and
-    // stops when they refuse it, instead of leaving it quietly as written.
-    data_.PutFieldRaw(control::ErrFlag, "");
-}
-
-void TDataEntryDlg::RememberStoredValues() {
-    if (uncheckedWrite_ != UncheckedWrite::None) return;
-    storedValues_.clear();
-    for (const dbf::DataSetField& field : data_.Fields())
-        if (!field.calculated)
-            storedValues_.emplace_back(field.name, data_.GetFieldRaw(field.name));
-}
-
-void TDataEntryDlg::ForgetUncheckedWrite() {
-    uncheckedWrite_ = UncheckedWrite::None;
-    storedValues_.clear();
-}
-
 void TDataEntryDlg::RestoreStoredValues() {
-    Guarded(this, [&] {
-        for (const auto& [name, value] : storedValues_) data_.PutFieldRaw(name, value);
-        const QScopedValueRollback<bool> unchecked(checksOn_, false);
-        data_.Post();
-    });
-    ForgetUncheckedWrite();
+    Guarded(this, [&] { unchecked_.Restore(data_); });
+    unchecked_.Forget();
     DataSourceDataChange();
 }
 
@@ -1081,7 +1036,7 @@ bool TDataEntryDlg::ShowDuplicateWarning() {
 }
 
 void TDataEntryDlg::BeforePost() {
-    if (!checksOn_) return;
+    if (!unchecked_.ChecksOn()) return;
     // Storing without leaving the box (F2, the store button, a move) checks
     // what leaving it would have made of the typing.
     LeaveFocusedBox();
@@ -1130,7 +1085,7 @@ void TDataEntryDlg::BeforeEdit() {
 }
 
 void TDataEntryDlg::AfterDelete() {
-    ForgetUncheckedWrite();
+    unchecked_.Forget();
     Status(Q(" Успешно изтриване на ред"));
     RemoveDeleted();
     Status(Q(" Успешно изтриване на ред"));
@@ -1139,7 +1094,7 @@ void TDataEntryDlg::AfterDelete() {
 void TDataEntryDlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
     if (button == B::Cancel && data_.State() == dbf::DataSetState::Edit &&
-        uncheckedWrite_ == UncheckedWrite::StoredRecord) {
+        unchecked_.What() == UncheckedEdit::Written::StoredRecord) {
         // A stored record goes back to what it was before this edit, even
         // where a picked date or kind has been written since.
         RestoreStoredValues();
@@ -1150,7 +1105,7 @@ void TDataEntryDlg::BeforeAction(int button) {
     // or a copy) is offered for deletion; any other cancel returns the
     // record to its stored values.
     if (button == B::Cancel && data_.State() == dbf::DataSetState::Edit &&
-        uncheckedWrite_ == UncheckedWrite::NewRecord &&
+        unchecked_.What() == UncheckedEdit::Written::NewRecord &&
         data_.GetFieldString(control::Exported).empty()) {
         const CancelCheck check = CheckBeforeCancel(CollectRecordValues(PeriodPadding::MonthsAndDays),
                                                     Checks(), true);
@@ -1216,14 +1171,13 @@ void TDataEntryDlg::CopyRecord() {
         // The copy is a new notification: nothing of its source's sending.
         {
             const QScopedValueRollback<bool> quiet(hooksOn_, false);
-            const QScopedValueRollback<bool> unchecked(checksOn_, false);
             data_.Edit();
             for (const char* column : CopyClearedColumns()) data_.PutFieldString(column, "");
-            data_.Post();
+            unchecked_.StoreAsIs(data_);
         }
-        uncheckedWrite_ = UncheckedWrite::NewRecord;
+        unchecked_.Created();
         data_.Edit();
-        MarkUnchecked();
+        UncheckedEdit::MarkUnchecked(data_);
     });
     DataSourceDataChange();
 }

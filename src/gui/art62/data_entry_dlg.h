@@ -14,6 +14,7 @@
 #include "core/reports/inquiries.h"
 #include "core/art62/entry_rules.h"
 #include "core/dbf/dbf_dataset.h"
+#include "core/notifications/unchecked_edit.h"
 #include "core/validation/classifier_db.h"
 
 class QAction;
@@ -153,13 +154,9 @@ private:
     // Stores the record as it is, without the checks before storing, and
     // goes on editing it (a picked date, the personal-number kind).
     void StoreUnchecked(const std::function<void()>& change);
-    // The record being edited holds what the checks have not seen.
-    void MarkUnchecked();
-    // The values of a stored record as its edit begins, put back when an
-    // edit that wrote it unchecked is cancelled.
-    void RememberStoredValues();
+    // A stored record's values as its edit began, put back when an edit
+    // that wrote it unchecked is cancelled.
     void RestoreStoredValues();
-    void ForgetUncheckedWrite();
 
     // ---- the record's lifecycle
     Art62Screen Screen() const;
@@ -199,12 +196,7 @@ private:
     Cp1251 activeId_;
     Cp1251 activeKind_;
     Cp1251 activeName_;
-    bool checksOn_ = true;  // the checks before a record is stored
-    // What this edit wrote into the table without the checks: nothing, a
-    // record it created (new or copied), or a record stored before it.
-    enum class UncheckedWrite { None, NewRecord, StoredRecord };
-    UncheckedWrite uncheckedWrite_ = UncheckedWrite::None;
-    std::vector<std::pair<std::string, std::string>> storedValues_;
+    UncheckedEdit unchecked_;  // what this edit wrote without the checks
     bool hooksOn_ = true;   // the data-change and before-edit rules
     bool arranging_ = false;
     bool closing_ = false;
