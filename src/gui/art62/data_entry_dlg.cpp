@@ -302,21 +302,10 @@ QRect Down(QRect r) { return r.translated(0, kMenuHeight); }
 
 KeyRule RuleOf(const Field& field) {
     switch (field.key) {
-        case Key::Digits:
-            return [width = field.width](std::string_view text, char key) {
-                return DigitKeyFilter(text, key, width);
-            };
-        case Key::Date: {
-            const QDate d = QDate::currentDate();
-            const CalendarDay today{d.year(), d.month(), d.day()};
-            return [today](std::string_view text, char key) {
-                return DateKeyFilter(text, key, 10, today);
-            };
-        }
-        case Key::Amount:
-            return [](std::string_view text, char key) { return AmountKeyFilter(text, key); };
-        case Key::None:
-            break;
+        case Key::Digits: return DigitsRule(field.width);
+        case Key::Date: return DateRule();
+        case Key::Amount: return AmountRule();
+        case Key::None: break;
     }
     return {};
 }

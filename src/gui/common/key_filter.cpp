@@ -1,5 +1,6 @@
 #include "gui/common/key_filter.h"
 
+#include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -54,6 +55,23 @@ private:
 
 void FilterKeys(QLineEdit* edit, KeyRule rule) {
     edit->installEventFilter(new KeyRuleFilter(edit, std::move(rule)));
+}
+
+KeyRule DigitsRule(int maxLength) {
+    return [maxLength](std::string_view text, char key) {
+        return DigitKeyFilter(text, key, maxLength);
+    };
+}
+
+KeyRule DateRule() {
+    return [](std::string_view text, char key) {
+        const QDate today = QDate::currentDate();
+        return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
+    };
+}
+
+KeyRule AmountRule() {
+    return [](std::string_view text, char key) { return AmountKeyFilter(text, key); };
 }
 
 }  // namespace rvm::gui

@@ -161,23 +161,15 @@ TConfigDlg2::TConfigDlg2(TLookupForm4* selection, TBrDateForm* calendar, QWidget
                       .Clicked([this] { CalendarClick(); }),
               });
 
-    auto digits = [](int maxLength) {
-        return [maxLength](std::string_view text, char key) {
-            return DigitKeyFilter(text, key, maxLength);
-        };
-    };
-    FilterKeys(Edit13, digits(13));
-    FilterKeys(Edit11, digits(10));
-    FilterKeys(Edit4, digits(4));
-    FilterKeys(Edit7, digits(9));
+    FilterKeys(Edit13, DigitsRule(13));
+    FilterKeys(Edit11, DigitsRule(10));
+    FilterKeys(Edit4, DigitsRule(4));
+    FilterKeys(Edit7, DigitsRule(9));
     // Digits belong to the code page, so this takes the place of the code
     // page's guard.
     for (QLineEdit* edit : {Edit13, Edit11, Edit4, Edit7})
         edit->setValidator(new DigitsOnlyValidator(edit));
-    FilterKeys(Edit12, [](std::string_view text, char key) {
-        const QDate today = QDate::currentDate();
-        return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
-    });
+    FilterKeys(Edit12, DateRule());
 }
 
 void TConfigDlg2::LockIdentifier() {
