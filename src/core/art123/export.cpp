@@ -238,25 +238,4 @@ WrittenFile RecreateArt123File(const AppFolders& folders, const std::string& fil
                          doc->RowCount(), [&] { return doc->Bytes(); });
 }
 
-FolderChoice ClassifyFolder(const AppFolders& folders, const std::string& chosen) {
-    if (chosen.empty()) return FolderChoice::None;
-    if (chosen == folders.AppDir() + "data") return FolderChoice::DataFolder;
-    return FolderChoice::Other;
-}
-
-Art123Notice FileInDataFolderNotice(const AppFolders& folders, const WrittenFile& file,
-                                    bool recreated) {
-    return {recreated ? kArt123RecopyCaption : kArt123ExportCaption,
-            "Файлът за ЗЕФ е в " + folders.DataDir() + " с име " + file.fileName};
-}
-
-Art123Notice FileCopiedNotice(const WrittenFile& file, const std::string& folder) {
-    return {kArt123ExportCaption, "Файлът за ЗЕФ е в " + folder + " с име " + file.fileName};
-}
-
-Art123Notice CopyFailedNotice(const WrittenFile& file, const std::string& folder) {
-    return {kArt123RecopyCaption,
-            "Неуспешен опит за копиране на " + file.path + " в <Dir> " + folder};
-}
-
 }  // namespace rvm

@@ -245,8 +245,27 @@ ExportPreview PreviewArt62Export(const AppFolders& folders) {
         preview.count = int(SelectRows(table, table.RecordCount(), nullptr).size());
     }
     const Cp1251 submitter = SubmitterName(folders);
+    preview.submitterEntered = !submitter.empty();
     preview.submitter = submitter.empty() ? std::string(kNoSubmitter) : Cp1251ToUtf8(submitter);
     return preview;
+}
+
+std::string Art62ExportQuestion(const ExportPreview& preview) {
+    std::string text = "       Потвърдете създаване на файл за ЗЕФ     \n                        с " +
+                       std::to_string(preview.count) + " РВМ !\n\n Име на упълномощеното лице: [" +
+                       preview.submitter + "]\n\n";
+    if (preview.submitterEntered)
+        return text +
+               "       Ако данните ще се подават от упълномощено лице и\n"
+               "       искате да промените името на упълномощеното лице\n"
+               "       натиснете бутон No, излезте на главното меню и\n"
+               "       изберете Параметри";
+    // The last letter of "бутонa" is a Latin "a".
+    return text +
+           "       Ако данните ще се подават от упълномощено лице\n"
+           "       и не сте въвели името на упълномощеното лице\n"
+           "       натиснете бутонa [No], излезте на главното меню\n"
+           "       и изберете Параметри";
 }
 
 void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,

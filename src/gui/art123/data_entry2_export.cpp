@@ -100,13 +100,13 @@ void TDataEntry2Dlg::SpeedButton1Click() {
 void TDataEntry2Dlg::DeliverFile(const WrittenFile& file, bool recreated) {
     const AppFolders& folders = ProgramFolders();
     const QString folder =
-        QDir::toNativeSeparators(Prompt().FolderName(this, Q(kArt123FolderTitle), QString()));
-    auto tell = [this](const Art123Notice& notice, MessageIcon icon) {
+        QDir::toNativeSeparators(Prompt().FolderName(this, Q(kFolderTitle), QString()));
+    auto tell = [this](const FileNotice& notice, MessageIcon icon) {
         Tell(this, Q(notice.caption), Q(notice.text), icon);
     };
     switch (ClassifyFolder(folders, folder.toStdString())) {
         case FolderChoice::None:
-            tell(FileInDataFolderNotice(folders, file, recreated), MessageIcon::Warning);
+            tell(FileInDataFolderNotice(NotificationKind::Art123, folders, file, recreated), MessageIcon::Warning);
             return;
         case FolderChoice::DataFolder:
             return;  // the file is there already
@@ -114,12 +114,12 @@ void TDataEntry2Dlg::DeliverFile(const WrittenFile& file, bool recreated) {
             break;
     }
     if (!CopyIntoFolder(file.path, folder.toStdString())) {
-        tell(CopyFailedNotice(file, folder.toStdString()), MessageIcon::None);
+        tell(CopyFailedNotice(NotificationKind::Art123, file, folder.toStdString(), recreated), MessageIcon::None);
         return;
     }
     if (ShowLetter)
         ShowLetter(Q(file.fileNumber), file.count, folder + QDir::separator() + Q(file.fileName));
-    tell(FileCopiedNotice(file, folder.toStdString()), MessageIcon::Warning);
+    tell(FileCopiedNotice(NotificationKind::Art123, file, folder.toStdString(), recreated), MessageIcon::Warning);
 }
 
 }  // namespace rvm::gui

@@ -18,29 +18,6 @@
 #include "gui/reports/report_preview.h"
 
 namespace rvm::gui {
-namespace {
-
-QString ExportQuestion(int count, const QString& submitter) {
-    const bool none = submitter == Q("не е въведено");
-    QString text = Q("       Потвърдете създаване на файл за ЗЕФ     \n                        с ") +
-                   QString::number(count) + Q(" РВМ !") + Q("\n\n") +
-                   Q(" Име на упълномощеното лице: [") + submitter + Q("]") + Q("\n") + Q("\n");
-    if (none) {
-        // The last letter of "бутонa" is a Latin "a".
-        text += Q("       Ако данните ще се подават от упълномощено лице") + Q("\n") +
-                Q("       и не сте въвели името на упълномощеното лице") + Q("\n") +
-                Q("       натиснете бутон") + QLatin1Char('a') + Q(" [No], излезте на главното меню") +
-                Q("\n") + Q("       и изберете Параметри");
-    } else {
-        text += Q("       Ако данните ще се подават от упълномощено лице и") + Q("\n") +
-                Q("       искате да промените името на упълномощеното лице") + Q("\n") +
-                Q("       натиснете бутон No, излезте на главното меню и") + Q("\n") +
-                Q("       изберете Параметри");
-    }
-    return text;
-}
-
-}  // namespace
 
 void TDataEntryDlg::OKBtnClick() {
     if (!data_.Active()) return;
@@ -75,7 +52,7 @@ void TDataEntryDlg::OKBtnClick() {
     // No is the button in focus: a file is made only when the user says so.
     // The text tells the user to press "No", so the buttons read Yes and No.
     if (Prompt().Question(this, Q("Създаване на файл за ЗЕФ"),
-                          ExportQuestion(preview.count, Q(preview.submitter)),
+                          Q(Art62ExportQuestion(preview)),
                           MessageIcon::Warning, Answer::No,
                           {QStringLiteral("Yes"), QStringLiteral("No")}) != Answer::Yes)
         return;
