@@ -7,6 +7,7 @@
 #include "core/base/globals.h"
 #include "core/base/journal.h"
 #include "core/notifications/export_outcome.h"
+#include "core/notifications/file_delivery.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 
@@ -33,9 +34,7 @@ Art123ExportPreview PreviewArt123Export(const AppFolders& folders);
 
 inline constexpr const char* kArt123NothingNew = "Няма нови РВМ !    ";
 inline constexpr const char* kArt123NothingNewCaption = "файл за ЗЕФ";
-inline constexpr const char* kArt123ExportCaption = "Създаване на файл за ЗЕФ";
-inline constexpr const char* kArt123RecopyCaption = "Повторно копиране на данни";
-inline constexpr const char* kArt123FolderTitle = "Изберете директория";
+inline constexpr const char* kArt123ExportCaption = kExportFileCaption;
 
 // The question before an export (caption kArt123ExportCaption, a warning,
 // Yes/No with No in focus); UTF-8.
@@ -94,26 +93,7 @@ WrittenFile RecreateArt123(const AppFolders& folders, std::uint32_t recNo);
 // it.
 WrittenFile RecreateArt123File(const AppFolders& folders, const std::string& fileNumber);
 
-// ---- after the file is written ------------------------------------------------------------
-
-// What the folder chooser's answer means: nothing chosen, the data folder
-// itself (AppDir + "data", compared as texts, case-sensitive: nothing to
-// copy and nothing to say), or a folder to copy the file into.
-enum class FolderChoice { None, DataFolder, Other };
-FolderChoice ClassifyFolder(const AppFolders& folders, const std::string& chosen);
-
-// A message box's caption and text, UTF-8.
-struct Art123Notice {
-    std::string caption;
-    std::string text;
-};
-// No folder chosen: the file is in the data folder.
-Art123Notice FileInDataFolderNotice(const AppFolders& folders, const WrittenFile& file,
-                                    bool recreated);
-// The copy succeeded (after the cover letter with r "0", k the file's
-// count, z "0").
-Art123Notice FileCopiedNotice(const WrittenFile& file, const std::string& folder);
-// The copy failed (an OK button, no icon); no cover letter.
-Art123Notice CopyFailedNotice(const WrittenFile& file, const std::string& folder);
+// After the file is written, the window hands it over as
+// core/notifications/file_delivery.h says.
 
 }  // namespace rvm

@@ -16,24 +16,20 @@
 #include "core/art62/export.h"
 
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "core/art62/art62_file.h"
 #include "core/art62/entry_rules.h"
 #include "core/base/data_files.h"
-#include "core/base/file_ops.h"
 #include "core/base/folder_lock.h"
-#include "core/base/table_layout.h"
 #include "core/dbf/dbf_table.h"
 #include "core/dbf/field_codec.h"
 #include "core/dbf/format.h"
-#include "core/dbf/os_file.h"
-#include "core/dbf/temp_file.h"
 #include "core/employers/active_employer.h"
 #include "core/notifications/export_check.h"
 #include "core/notifications/export_commit.h"
+#include "core/notifications/export_run.h"
 #include "core/records/layouts.h"
 #include "core/xml/export_marks.h"
 
@@ -45,29 +41,16 @@ constexpr std::string_view kNoSubmitter = "не е въведено";
 
 std::string TablePath(const AppFolders& folders) { return folders.DataDir() + Art62TableName; }
 
+ExportTable Table(const AppFolders& folders) {
+    return {NotificationKind::Art62, TablePath(folders), Art62ExportOperation, FinishArt62Export};
+}
+
 // What an export writes into its rows, kept in the journal until the rows
 // carry it.
-struct ExportRecord {
-    std::string fileNumber;
-    Cp1251 timeStamp;
+struct ExportRecord : ExportStamp {
     Cp1251 employerId;
     Cp1251 rememberedId;
-    std::vector<std::uint32_t> rows;  // in file order
 };
-
-Journal ExportJournal(const ExportRecord& r, const std::string& temp, const std::string& target) {
-    return {Art62ExportOperation,
-            {r.fileNumber, r.timeStamp, r.employerId, r.rememberedId, RowRunsText(r.rows)},
-            {{temp, target, true}}};
-}
-
-ExportRecord FromJournal(const AppFolders& folders, const Journal& journal) {
-    const auto& a = journal.arguments;
-    if (a.size() != 5 || journal.steps.size() != 1) ThrowDamagedJournal(folders, TablePath(folders), "записът е повреден");
-    std::optional<std::vector<std::uint32_t>> rows = ParseRowRuns(a[4]);
-    if (!rows) ThrowDamagedJournal(folders, TablePath(folders), "записът е повреден");
-    return {a[0], a[1], a[2], a[3], std::move(*rows)};
-}
 
 // Writes the marks of the rows into the table, whose rows this opener holds.
 // Every row must be pending with a kind of notification, or carry this
@@ -78,43 +61,32 @@ void WriteMarks(const AppFolders& folders, dbf::TableFile& file, const ExportRec
     const dbf::FieldDef& exported = file.Field(control::Exported);
     const dbf::FieldDef& f1 = file.Field(art62::RelationshipKind);
     const dbf::FieldDef& intId = file.Field(control::IntId);
-    std::string record(file.RecordLength(), ' ');
-    for (const std::uint32_t n : r.rows) {
-        if (n > file.RecordCount() || !file.ReadRecord(n, record.data()))
-            ThrowDamagedJournal(folders, TablePath(folders), Format("таблицата няма запис %d", n));
-        const std::string kind = dbf::FieldString(record.data(), f1);
-        const std::string_view exportedRaw = dbf::RawField(record.data(), exported);
+    CheckMarkable(folders, Table(folders), file, r, [&](std::size_t, const char* record) {
+        const std::string kind = dbf::FieldString(record, f1);
+        const std::string_view exportedRaw = dbf::RawField(record, exported);
         const bool pending = IsArt62Exportable(exportedRaw, kind);
         const bool markedHere = !IsPending(exportedRaw) && kind.size() == 2 &&
-                                dbf::FieldString(record.data(), intId) == r.fileNumber;
-        if (record[0] != dbf::kLiveFlag || !(pending || markedHere))
-            ThrowDamagedJournal(folders, TablePath(folders), Format("запис %d не е нито чакащ, нито от файл %s", n,
-                                           r.fileNumber));
-    }
+                                dbf::FieldString(record, intId) == r.fileNumber;
+        return pending || markedHere;
+    });
 
     std::vector<const dbf::FieldDef*> markFields;
     for (const auto& [column, value] : Art62ExportMarks(r.fileNumber, r.timeStamp, r.employerId,
                                                         r.rememberedId, 1))
         markFields.push_back(&file.Field(column));
-    ProgressStretch marking(progress, 50, 100, r.rows.size());
-    for (std::size_t i = 0; i < r.rows.size(); ++i) {
-        marking.Done(i);
-        file.ReadRecord(r.rows[i], record.data());
-        const ExportMarks marks = Art62ExportMarks(r.fileNumber, r.timeStamp, r.employerId,
-                                                   r.rememberedId, int(i) + 1);
-        for (std::size_t m = 0; m < marks.size(); ++m)
-            dbf::PutRawField(record.data(), *markFields[m], marks[m].second);
-        file.RewriteRecord(r.rows[i], record.data(), false);
-    }
-    file.Flush();
+    MarkRows(
+        file, r,
+        [&](std::size_t i, char* record) {
+            const ExportMarks marks = Art62ExportMarks(r.fileNumber, r.timeStamp, r.employerId,
+                                                       r.rememberedId, int(i) + 1);
+            for (std::size_t m = 0; m < marks.size(); ++m)
+                dbf::PutRawField(record, *markFields[m], marks[m].second);
+        },
+        progress);
 }
 
-// An export left unfinished earlier in this run (its marking failed) is
-// finished before the table is read again.
 void FinishUnfinishedExport(const AppFolders& folders) {
-    FolderLock lock(folders);
-    std::optional<Journal> journal = ReadJournal(folders);
-    if (journal && journal->operation == Art62ExportOperation) FinishArt62Export(folders, *journal);
+    FinishEarlierExport(folders, Table(folders));
 }
 
 // The values the window's check before storing takes from a record on
@@ -197,23 +169,18 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
     const int f1 = table.FieldNumber(art62::RelationshipKind);
     std::optional<RowValues> rowValues;
     if (check) rowValues.emplace(table);
-    std::vector<std::uint32_t> rows;
-    bool lastTaken = false;
-    table.SetReadAhead(true);
-    ProgressStretch reading(progress, 0, 50, last);
-    for (table.GotoTop(); !table.Eof() && table.RecNo() <= last; table.Next()) {
-        reading.Done(table.RecNo() - 1);
-        lastTaken = IsArt62Exportable(table.GetFieldRawView(exported), table.GetFieldString(f1));
-        if (!lastTaken) continue;
-        rows.push_back(table.RecNo());
-        if (doc) doc->AddRow(table);
-        if (check) {
-            const RecordValues values = rowValues->Of(table, employerId);
-            check->Check(table.RecNo(), values, values[5], DuplicateSearchText(values));
-        }
-    }
-    if (!lastTaken) rows.clear();
-    return rows;
+    return SelectExportRows(
+        table, last, progress,
+        [&](dbf::DbfTable& t) {
+            return IsArt62Exportable(t.GetFieldRawView(exported), t.GetFieldString(f1));
+        },
+        [&](dbf::DbfTable& t) {
+            if (doc) doc->AddRow(t);
+            if (check) {
+                const RecordValues values = rowValues->Of(t, employerId);
+                check->Check(t.RecNo(), values, values[5], DuplicateSearchText(values));
+            }
+        });
 }
 
 // ---- re-creation
@@ -240,20 +207,10 @@ private:
     std::string fileNumber_;
 };
 
-WrittenFile SaveRecreated(const AppFolders& folders, const Cp1251& employerId,
-                          const std::string& fileNumber, const NotificationDocument& doc) {
-    WrittenFile out;
-    out.fileNumber = fileNumber;
-    out.fileName = Art62FileName(employerId, fileNumber);
-    out.path = folders.DataDir() + out.fileName;
-    out.count = int(doc.RowCount());
-    try {
-        dbf::WriteFileAtomically(out.path, doc.Bytes(), true);
-    } catch (const Error& e) {
-        throw Error(Format("Файлът за ЗЕФ %s не може да бъде записан в %s (%s).", out.fileName,
-                           folders.DataDirNoSlash(), e.what()));
-    }
-    return out;
+WrittenFile SaveArt62(const AppFolders& folders, const Cp1251& employerId,
+                     const std::string& fileNumber, const NotificationDocument& doc) {
+    return SaveRecreated(folders, fileNumber, Art62FileName(employerId, fileNumber),
+                         doc.RowCount(), [&] { return doc.Bytes(); });
 }
 
 // Writes the file of the run the current row (a member) belongs to.
@@ -275,18 +232,10 @@ WrittenFile WriteRun(const AppFolders& folders, const Cp1251& employerId, dbf::D
         else if (!rules.PassOver(table)) break;
     }
 
-    return SaveRecreated(folders, employerId, fileNumber, doc);
+    return SaveArt62(folders, employerId, fileNumber, doc);
 }
 
 }  // namespace
-
-bool FinishArt62Export(const AppFolders& folders, const Journal& journal) {
-    FolderLock lock(folders);
-    const ExportRecord r = FromJournal(folders, journal);
-    return FinishExportJournal(folders, journal, TablePath(folders),
-                               Art62FileName(r.employerId, r.fileNumber),
-                               [&](dbf::TableFile& file) { WriteMarks(folders, file, r); });
-}
 
 ExportPreview PreviewArt62Export(const AppFolders& folders) {
     FinishUnfinishedExport(folders);
@@ -296,89 +245,68 @@ ExportPreview PreviewArt62Export(const AppFolders& folders) {
         preview.count = int(SelectRows(table, table.RecordCount(), nullptr).size());
     }
     const Cp1251 submitter = SubmitterName(folders);
+    preview.submitterEntered = !submitter.empty();
     preview.submitter = submitter.empty() ? std::string(kNoSubmitter) : Cp1251ToUtf8(submitter);
     return preview;
 }
 
+std::string Art62ExportQuestion(const ExportPreview& preview) {
+    std::string text = "       Потвърдете създаване на файл за ЗЕФ     \n                        с " +
+                       std::to_string(preview.count) + " РВМ !\n\n Име на упълномощеното лице: [" +
+                       preview.submitter + "]\n\n";
+    if (preview.submitterEntered)
+        return text +
+               "       Ако данните ще се подават от упълномощено лице и\n"
+               "       искате да промените името на упълномощеното лице\n"
+               "       натиснете бутон No, излезте на главното меню и\n"
+               "       изберете Параметри";
+    // The last letter of "бутонa" is a Latin "a".
+    return text +
+           "       Ако данните ще се подават от упълномощено лице\n"
+           "       и не сте въвели името на упълномощеното лице\n"
+           "       натиснете бутонa [No], излезте на главното меню\n"
+           "       и изберете Параметри";
+}
+
 void CheckArt62ExportRows(const AppFolders& folders, const Cp1251& employerId,
                           CodeLookups& lookups) {
-    FinishUnfinishedExport(folders);
-    dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
-    ExportRowCheck check(NotificationKind::Art62, lookups);
-    if (!SelectRows(table, table.RecordCount(), nullptr, {}, &check, TrimmedText(employerId))
-             .empty())
-        check.ThrowIfRefused();
+    CheckExportRows(folders, Table(folders), lookups,
+                    [&](dbf::DbfTable& table, std::uint32_t last, ExportRowCheck* check) {
+                        return SelectRows(table, last, nullptr, {}, check,
+                                          TrimmedText(employerId));
+                    });
 }
 
 WrittenFile ExportArt62(const AppFolders& folders, const Cp1251& employerId,
                         const Cp1251& rememberedEmployerId, const ExportProgress& progress,
                         CodeLookups* rowCheck) {
-    // The folder is held for the whole export: no other program takes a
-    // number, writes a journal or finishes this one's meanwhile.
-    std::optional<FolderLock> lock;
-    try {
-        lock.emplace(folders);
-        FinishUnfinishedExport(folders);
-    } catch (const Error& e) {
-        ThrowNothingDone(e.what());
-    }
-    if (FileExists(folders.AppDir() + JournalFileName)) ThrowUnfinishedOperation(folders);
-
-    // The journal keeps the identifiers on one line between tabs.
-    for (const Cp1251& id : {employerId, rememberedEmployerId})
-        if (id.find_first_of("\t\r\n") != std::string::npos)
-            ThrowNothingDone("Идентификаторът на работодателя съдържа непозволени знаци.");
-
     ExportRecord r;
     r.employerId = TrimmedText(employerId);
     r.rememberedId = rememberedEmployerId;
-    // The file is named after the employer: an identifier that cannot name a
-    // file stops the export before a number is taken.
-    try {
-        Art62FileName(r.employerId, FileCounterText(0));
-    } catch (const Error& e) {
-        ThrowNothingDone(e.what());
-    }
     Art62Document doc(r.employerId);
-    std::optional<dbf::DbfTable> table;
-    std::optional<HeldRows> held;
-    try {
-        table.emplace(TablePath(folders), dbf::TableAccess::ReadWrite);
-        RequireLayout(*table, NotificationFieldSpecs(NotificationKind::Art62));
-        held.emplace(table->File());
-        if (!held->Held()) ThrowNothingDone(RowsLockedMessage(TablePath(folders)));
-        std::optional<ExportRowCheck> check;
-        if (rowCheck) check.emplace(NotificationKind::Art62, *rowCheck);
-        r.rows = SelectRows(*table, held->Count(), &doc, progress, check ? &*check : nullptr,
-                            r.employerId);
-        if (check && !r.rows.empty()) check->ThrowIfRefused();
-    } catch (const ExportFailed&) {
-        throw;
-    } catch (const Error& e) {
-        ThrowNothingDone(Format("Таблицата %s не може да бъде прочетена (%s).", TablePath(folders),
-                           e.what()));
-    }
-    if (r.rows.empty()) throw NothingToWrite(std::string(kNothingToExport));
+    ExportHooks hooks;
+    hooks.journalValues = {r.employerId, r.rememberedId};
+    // The identifiers are checked as given, before their blanks are trimmed.
+    hooks.checkedValues = {employerId, rememberedEmployerId};
+    hooks.unfitValues = "Идентификаторът на работодателя съдържа непозволени знаци.";
+    hooks.fileName = [&](const std::string& number) { return Art62FileName(r.employerId, number); };
+    hooks.readRows = [&](dbf::DbfTable& table, std::uint32_t last, ExportRowCheck* check) {
+        return SelectRows(table, last, &doc, progress, check, r.employerId);
+    };
+    hooks.nothingToWrite = kNothingToExport;
+    hooks.bytes = [&] { return doc.Bytes(); };
+    hooks.writeMarks = [&](dbf::TableFile& file) { WriteMarks(folders, file, r, progress); };
+    return RunExport(folders, Table(folders), ExportNumberingOf(folders), hooks, r, progress,
+                     rowCheck);
+}
 
-    try {
-        r.fileNumber = FileCounterText(NextFileCounter(folders));
-    } catch (const Error& e) {
-        ThrowNothingDone(Format("Броячът на файловете в %s не може да бъде увеличен (%s).",
-                           SettingsPath(folders), e.what()));
-    }
-    r.timeStamp = ExportTimeStamp();
-
-    WrittenFile out;
-    out.fileNumber = r.fileNumber;
-    out.fileName = Art62FileName(r.employerId, r.fileNumber);
-    out.path = folders.DataDir() + out.fileName;
-    out.count = int(r.rows.size());
-    CommitExport(
-        folders, out, doc.Bytes(),
-        [&](const std::string& temp) { return ExportJournal(r, temp, out.path); },
-        [&] { WriteMarks(folders, table->File(), r, progress); });
-    if (progress) progress(100);
-    return out;
+bool FinishArt62Export(const AppFolders& folders, const Journal& journal) {
+    FolderLock lock(folders);
+    const auto& a = journal.arguments;
+    const ExportRecord r{StampOfJournal(folders, Table(folders), journal, 2), a[2], a[3]};
+    return FinishExportJournal(folders, journal, TablePath(folders),
+                               Art62FileName(r.employerId, r.fileNumber),
+                               [&](dbf::TableFile& file) { WriteMarks(folders, file, r); });
 }
 
 WrittenFile RecreateArt62(const AppFolders& folders, const Cp1251& employerId,
@@ -412,7 +340,7 @@ WrittenFile RecreateArt62File(const AppFolders& folders, const Cp1251& employerI
     if (doc.RowCount() == 0)
         throw NothingToWrite(Format("Няма записи от файл за ЗЕФ No. %s в %s; файл не е създаден.",
                                     fileNumber, TablePath(folders)));
-    return SaveRecreated(folders, TrimmedText(employerId), fileNumber, doc);
+    return SaveArt62(folders, TrimmedText(employerId), fileNumber, doc);
 }
 
 }  // namespace rvm

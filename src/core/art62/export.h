@@ -24,9 +24,15 @@ namespace rvm {
 // for the question ("не е въведено" when there is none).
 struct ExportPreview {
     int count = 0;
-    std::string submitter;  // UTF-8
+    std::string submitter;          // UTF-8
+    bool submitterEntered = false;  // the settings name an authorised person
 };
 ExportPreview PreviewArt62Export(const AppFolders& folders);
+
+// The question before an export (caption kExportFileCaption, a warning,
+// Yes/No with No in focus, the buttons reading "Yes" and "No" as its text
+// does); UTF-8. Without an authorised person it says how to enter one.
+std::string Art62ExportQuestion(const ExportPreview& preview);
 
 // Writes every pending notification into the next file and marks them with
 // that file. `employerId` names the file and goes into `eik`;

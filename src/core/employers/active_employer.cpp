@@ -2,7 +2,9 @@
 
 #include "core/base/folder_lock.h"
 #include "core/employers/settings_file.h"
+#include "core/notifications/export_run.h"
 #include "core/text/trim.h"
+#include "core/xml/export_marks.h"
 
 namespace rvm {
 namespace {
@@ -79,6 +81,11 @@ std::string FileCounterText(int counter) {
 
 std::string FileCounterText(const AppFolders& folders) {
     return FileCounterText(FileCounter(folders));
+}
+
+ExportNumbering ExportNumberingOf(const AppFolders& folders) {
+    return {SettingsPath(folders), [folders] { return NextFileCounter(folders); },
+            [](int counter) { return FileCounterText(counter); }, [] { return ExportTimeStamp(); }};
 }
 
 }  // namespace rvm

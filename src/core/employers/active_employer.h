@@ -7,6 +7,8 @@
 
 namespace rvm {
 
+struct ExportNumbering;
+
 // What the other windows and the exports need to know about the active
 // employer. Every call reads the settings file afresh, so a change saved by the
 // parameters dialog is seen at once.
@@ -43,5 +45,8 @@ int NextFileCounter(const AppFolders& folders);
 // The counter as five digits with leading zeros; longer numbers are not cut.
 std::string FileCounterText(int counter);
 std::string FileCounterText(const AppFolders& folders);
+// The counter and the clock as an export takes them
+// (core/notifications/export_run.h).
+ExportNumbering ExportNumberingOf(const AppFolders& folders);
 
 }  // namespace rvm

@@ -3,18 +3,17 @@
 // the window asks, chooses the folder and tells.
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 
 #include "core/art123/export.h"
 #include "core/base/globals.h"
-#include "core/notifications/export_check.h"
 #include "core/records/layouts.h"
 #include "gui/art123/data_entry2_dlg.h"
 #include "gui/common/export_progress.h"
 #include "gui/common/prompter.h"
 #include "gui/dataaware/db_combo_box.h"
 #include "gui/dataaware/db_navigator.h"
+#include "gui/forms/file_delivery.h"
 
 namespace rvm::gui {
 
@@ -45,38 +44,26 @@ void TDataEntry2Dlg::OKBtnClick() {
     // Rows that fail the record check stop the export, before the question
     // and again in the export itself: the user is told which, and the window
     // goes to the first.
-    auto refuse = [this](const RowsRefused& refused) {
-        Tell(this, Q(kArt123ExportCaption), Q(refused.what()), MessageIcon::Warning);
-        return refused.Rows().front().recNo;
-    };
+    const QString caption = Q(kArt123ExportCaption);
     const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     const Cp1251 activeId = ToCp1251(LabelF5->text());
-    if (!Guarded(this, [&] {
-            try {
-                CheckArt123ExportRows(folders, header, activeId, *classifiers_);
-            } catch (const RowsRefused& refused) {
-                data_.GotoBookmark(refuse(refused));
-                throw SilentAbort();
-            }
-        }))
+    if (!GuardedRowCheck(
+            this, caption,
+            [&] { CheckArt123ExportRows(folders, header, activeId, *classifiers_); },
+            [&](std::uint32_t recNo) { data_.GotoBookmark(recNo); }))
         return;
-    if (Prompt().Message(this, Q(kArt123ExportCaption), Q(Art123ExportQuestion(preview)),
+    if (Prompt().Message(this, caption, Q(Art123ExportQuestion(preview)),
                          MessageIcon::Warning, MessageButtons::YesNo, Answer::No) != Answer::Yes) {
         Guarded(this, [&] { data_.Last(); });
         return;
     }
     dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
-    WrittenFile file;
-    const bool written = Guarded(this, [&] {
-        try {
-            ExportProgressShown progress(this);
-            file = ExportArt123(folders, header, activeId, progress.Callback(),
-                                classifiers_.get());
-        } catch (const RowsRefused& refused) {
-            here = refuse(refused);
-            throw SilentAbort();
-        }
-    });
+    const std::optional<WrittenFile> file = ExportShown(
+        this, caption,
+        [&](const ExportProgress& progress) {
+            return ExportArt123(folders, header, activeId, progress, classifiers_.get());
+        },
+        here);
     // The rows were marked behind the data set's back; the box shows them all.
     CheckBox1->setChecked(false);
     Guarded(this, [&] {
@@ -84,7 +71,7 @@ void TDataEntry2Dlg::OKBtnClick() {
         if (here != 0) data_.GotoBookmark(here);
     });
     DataSourceDataChange();
-    if (written) DeliverFile(file, false);
+    if (file) DeliverFile(*file, false);
 }
 
 void TDataEntry2Dlg::SpeedButton1Click() {
@@ -97,29 +84,9 @@ void TDataEntry2Dlg::SpeedButton1Click() {
     DeliverFile(file, true);
 }
 
+// The shared hand-over; the member stays until the window's header loses it.
 void TDataEntry2Dlg::DeliverFile(const WrittenFile& file, bool recreated) {
-    const AppFolders& folders = ProgramFolders();
-    const QString folder =
-        QDir::toNativeSeparators(Prompt().FolderName(this, Q(kArt123FolderTitle), QString()));
-    auto tell = [this](const Art123Notice& notice, MessageIcon icon) {
-        Tell(this, Q(notice.caption), Q(notice.text), icon);
-    };
-    switch (ClassifyFolder(folders, folder.toStdString())) {
-        case FolderChoice::None:
-            tell(FileInDataFolderNotice(folders, file, recreated), MessageIcon::Warning);
-            return;
-        case FolderChoice::DataFolder:
-            return;  // the file is there already
-        case FolderChoice::Other:
-            break;
-    }
-    if (!CopyIntoFolder(file.path, folder.toStdString())) {
-        tell(CopyFailedNotice(file, folder.toStdString()), MessageIcon::None);
-        return;
-    }
-    if (ShowLetter)
-        ShowLetter(Q(file.fileNumber), file.count, folder + QDir::separator() + Q(file.fileName));
-    tell(FileCopiedNotice(file, folder.toStdString()), MessageIcon::Warning);
+    DeliverWrittenFile(this, NotificationKind::Art123, file, recreated, ShowLetter);
 }
 
 }  // namespace rvm::gui

@@ -4,43 +4,20 @@
 // folder and tells.
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 
 #include "core/art62/export.h"
 #include "core/base/globals.h"
-#include "core/notifications/export_check.h"
+#include "core/notifications/file_delivery.h"
 #include "core/text/trim.h"
 #include "gui/art62/data_entry_dlg.h"
 #include "gui/common/export_progress.h"
 #include "gui/common/prompter.h"
 #include "gui/dataaware/db_edit.h"
+#include "gui/forms/file_delivery.h"
 #include "gui/reports/report_preview.h"
 
 namespace rvm::gui {
-namespace {
-
-QString ExportQuestion(int count, const QString& submitter) {
-    const bool none = submitter == Q("не е въведено");
-    QString text = Q("       Потвърдете създаване на файл за ЗЕФ     \n                        с ") +
-                   QString::number(count) + Q(" РВМ !") + Q("\n\n") +
-                   Q(" Име на упълномощеното лице: [") + submitter + Q("]") + Q("\n") + Q("\n");
-    if (none) {
-        // The last letter of "бутонa" is a Latin "a".
-        text += Q("       Ако данните ще се подават от упълномощено лице") + Q("\n") +
-                Q("       и не сте въвели името на упълномощеното лице") + Q("\n") +
-                Q("       натиснете бутон") + QLatin1Char('a') + Q(" [No], излезте на главното меню") +
-                Q("\n") + Q("       и изберете Параметри");
-    } else {
-        text += Q("       Ако данните ще се подават от упълномощено лице и") + Q("\n") +
-                Q("       искате да промените името на упълномощеното лице") + Q("\n") +
-                Q("       натиснете бутон No, излезте на главното меню и") + Q("\n") +
-                Q("       изберете Параметри");
-    }
-    return text;
-}
-
-}  // namespace
 
 void TDataEntryDlg::OKBtnClick() {
     if (!data_.Active()) return;
@@ -58,46 +35,32 @@ void TDataEntryDlg::OKBtnClick() {
     // Rows that fail the record check stop the export, before the question
     // and again in the export itself: the user is told which, and the window
     // goes to the first.
-    auto refuse = [this](const RowsRefused& refused) {
-        Tell(this, Q("Създаване на файл за ЗЕФ"), Q(refused.what()), MessageIcon::Warning);
-        return refused.Rows().front().recNo;
-    };
+    const QString caption = Q(kExportFileCaption);
     const Cp1251 employerId(Trim(activeId_));
-    if (!Guarded(this, [&] {
-            try {
-                CheckArt62ExportRows(folders, employerId, *classifiers_);
-            } catch (const RowsRefused& refused) {
-                data_.GotoBookmark(refuse(refused));
-                throw SilentAbort();
-            }
-        }))
+    if (!GuardedRowCheck(
+            this, caption, [&] { CheckArt62ExportRows(folders, employerId, *classifiers_); },
+            [&](std::uint32_t recNo) { data_.GotoBookmark(recNo); }))
         return;
     // No is the button in focus: a file is made only when the user says so.
     // The text tells the user to press "No", so the buttons read Yes and No.
-    if (Prompt().Question(this, Q("Създаване на файл за ЗЕФ"),
-                          ExportQuestion(preview.count, Q(preview.submitter)),
-                          MessageIcon::Warning, Answer::No,
-                          {QStringLiteral("Yes"), QStringLiteral("No")}) != Answer::Yes)
+    if (Prompt().Question(this, caption, Q(Art62ExportQuestion(preview)), MessageIcon::Warning,
+                          Answer::No, {QStringLiteral("Yes"), QStringLiteral("No")}) != Answer::Yes)
         return;
     dbf::DbfDataSet::Bookmark here = data_.GetBookmark();
-    WrittenFile file;
-    const bool written = Guarded(this, [&] {
-        try {
-            ExportProgressShown progress(this);
-            file = ExportArt62(folders, employerId, rememberedEmployerId_, progress.Callback(),
+    const std::optional<WrittenFile> file = ExportShown(
+        this, caption,
+        [&](const ExportProgress& progress) {
+            return ExportArt62(folders, employerId, rememberedEmployerId_, progress,
                                classifiers_.get());
-        } catch (const RowsRefused& refused) {
-            here = refuse(refused);
-            throw SilentAbort();
-        }
-    });
+        },
+        here);
     // The rows were marked behind the data set's back.
     Guarded(this, [&] {
         data_.Refresh();
         data_.GotoBookmark(here);
     });
     DataSourceDataChange();
-    if (written) DeliverFile(file, false);
+    if (file) DeliverFile(*file, false);
 }
 
 void TDataEntryDlg::SpeedButton1Click() {
@@ -116,36 +79,9 @@ void TDataEntryDlg::SpeedButton1Click() {
     DeliverFile(file, true);
 }
 
+// The shared hand-over; the member stays until the window's header loses it.
 void TDataEntryDlg::DeliverFile(const WrittenFile& file, bool recreated) {
-    const AppFolders& folders = ProgramFolders();
-    const QString dataFolder = Q(folders.DataDirNoSlash());
-    const QString caption = Q(recreated ? "Повторно копиране на данни" : "Създаване на файл за ЗЕФ");
-    const QString where = Q(recreated ? "Файла за ЗЕФ е в " : "Файлът за ЗЕФ е в ");
-    const QString name = Q(file.fileName);
-    const QString folder =
-        QDir::toNativeSeparators(Prompt().FolderName(this, Q("Изберете директория"), QString()));
-    auto letter = [&](const QString& lies) {
-        if (ShowLetter) ShowLetter(Q(file.fileNumber), file.count, lies);
-    };
-    if (folder.isEmpty()) {
-        letter(QDir::toNativeSeparators(Q(file.path)));
-        // The re-created file's message has always named the folder with its
-        // separator and two blanks before the name.
-        Tell(this, caption,
-             recreated ? where + Q(folders.DataDir()) + Q(" с име ") + Q(" ") + name
-                       : where + dataFolder + Q(" с име ") + name,
-             MessageIcon::Warning);
-        return;
-    }
-    if (folder == dataFolder) return;  // the file is there already
-    if (!CopyIntoFolder(file.path, folder.toStdString())) {
-        Tell(this, caption,
-             Q("Неуспешен опит за копиране на ") + Q(file.path) + Q(" в <Dir> ") + folder,
-             MessageIcon::None);
-        return;
-    }
-    letter(folder + QDir::separator() + name);
-    Tell(this, caption, where + folder + Q(" с име ") + name, MessageIcon::Warning);
+    DeliverWrittenFile(this, NotificationKind::Art62, file, recreated, ShowLetter);
 }
 
 bool TDataEntryDlg::MayPrint(const QString& editingCaption, const QString& emptyCaption) {

@@ -2,6 +2,7 @@
 
 #include <QProgressDialog>
 
+#include "core/notifications/export_check.h"
 #include "gui/common/prompter.h"
 
 namespace rvm::gui {
@@ -34,5 +35,34 @@ ExportProgress ExportProgressShown::Callback() {
 }
 
 void ExportProgressShown::SetDelay(int milliseconds) { delayMs = milliseconds; }
+
+std::optional<WrittenFile> ExportShown(
+    QWidget* parent, const QString& caption,
+    const std::function<WrittenFile(const ExportProgress& progress)>& exportFile,
+    std::uint32_t& refusedAt) {
+    WrittenFile file;
+    const bool written = GuardedRowCheck(
+        parent, caption,
+        [&] {
+            ExportProgressShown progress(parent);
+            file = exportFile(progress.Callback());
+        },
+        [&](std::uint32_t recNo) { refusedAt = recNo; });
+    if (!written) return std::nullopt;
+    return file;
+}
+
+bool GuardedRowCheck(QWidget* parent, const QString& caption, const std::function<void()>& work,
+                     const std::function<void(std::uint32_t recNo)>& refused) {
+    return Guarded(parent, [&] {
+        try {
+            work();
+        } catch (const RowsRefused& rows) {
+            Tell(parent, caption, Q(rows.what()), MessageIcon::Warning);
+            refused(rows.Rows().front().recNo);
+            throw SilentAbort();
+        }
+    });
+}
 
 }  // namespace rvm::gui

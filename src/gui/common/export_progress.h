@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+
+#include <QString>
 
 #include "core/notifications/export_outcome.h"
 
@@ -29,5 +34,20 @@ public:
 private:
     std::unique_ptr<QProgressDialog> dialog_;
 };
+
+// Runs the check or the export of a table's rows inside the error boundary
+// (Guarded). Rows that fail the check are told under `caption` (a
+// warning), then `refused` gets the first one's record number, and the work
+// ends without a further word. True when the work ran to its end.
+bool GuardedRowCheck(QWidget* parent, const QString& caption, const std::function<void()>& work,
+                     const std::function<void(std::uint32_t recNo)>& refused);
+
+// An export with its progress shown, run as GuardedRowCheck runs its work:
+// the file it wrote, or none after a failure (told) or refused rows (told,
+// the first one's record number in `refusedAt`).
+std::optional<WrittenFile> ExportShown(
+    QWidget* parent, const QString& caption,
+    const std::function<WrittenFile(const ExportProgress& progress)>& exportFile,
+    std::uint32_t& refusedAt);
 
 }  // namespace rvm::gui

@@ -404,8 +404,9 @@ TEST(Art123Export, MarkingAgainKeepsTheFileNamesWritten) {
     EXPECT_EQ(f.Column("INTID"), (V{"00008", "00008"}));
 }
 
-// The texts around the export, exact to the blank.
-TEST(Art123Export, QuestionAndNotices) {
+// The texts before the export, exact to the blank (the notices after it:
+// core/notifications/file_delivery_test.cpp).
+TEST(Art123Export, Questions) {
     ExportFolder f({Person("7501020018")});
     EmployerParameters v = ParametersFromSettings(f.p.folders);
     v.name1 = Utf8ToCp1251("Мария");
@@ -421,35 +422,6 @@ TEST(Art123Export, QuestionAndNotices) {
               " Повторно създаване XML за ЗЕФ     \n        и/или документи ?");
     EXPECT_EQ(Art123RecreateCaption("RVM123_121759222-00008.xml"),
               "група No.RVM123_121759222-00008.xml");
-
-    const AppFolders& folders = f.p.folders;
-    EXPECT_EQ(ClassifyFolder(folders, ""), FolderChoice::None);
-    EXPECT_EQ(ClassifyFolder(folders, folders.AppDir() + "data"), FolderChoice::DataFolder);
-    EXPECT_EQ(ClassifyFolder(folders, folders.AppDir() + "Data"), FolderChoice::Other);
-    EXPECT_EQ(ClassifyFolder(folders, folders.AppDir() + "data/"), FolderChoice::Other);
-
-    WrittenFile file;
-    file.fileName = "RVM123_121759222-00008.xml";
-    file.path = folders.DataDir() + file.fileName;
-    const struct {
-        Art123Notice notice;
-        const char* caption;
-        std::string text;
-    } cases[] = {
-        {FileInDataFolderNotice(folders, file, false), "Създаване на файл за ЗЕФ",
-         "Файлът за ЗЕФ е в " + folders.DataDir() + " с име RVM123_121759222-00008.xml"},
-        {FileInDataFolderNotice(folders, file, true), "Повторно копиране на данни",
-         "Файлът за ЗЕФ е в " + folders.DataDir() + " с име RVM123_121759222-00008.xml"},
-        {FileCopiedNotice(file, "/media/usb"), "Създаване на файл за ЗЕФ",
-         "Файлът за ЗЕФ е в /media/usb с име RVM123_121759222-00008.xml"},
-        {CopyFailedNotice(file, "/media/usb"), "Повторно копиране на данни",
-         "Неуспешен опит за копиране на " + folders.DataDir() +
-             "RVM123_121759222-00008.xml в <Dir> /media/usb"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.notice.caption, c.caption);
-        EXPECT_EQ(c.notice.text, c.text);
-    }
 }
 
 int RunTool(const std::string& args, std::string& out) {

@@ -140,6 +140,7 @@ TEST(Art62Export, MarksThePendingRowsWithTheNextFile) {
     const ExportPreview preview = PreviewArt62Export(f.p.folders);
     EXPECT_EQ(preview.count, 2);
     EXPECT_EQ(preview.submitter, "не е въведено");
+    EXPECT_FALSE(preview.submitterEntered);
 
     const WrittenFile file = ExportArt62(f.p.folders, " 121759222 ", "121759200");
     EXPECT_EQ(file.fileNumber, "00008");
@@ -322,7 +323,34 @@ TEST(Art62Export, SubmitterForTheQuestion) {
     v.name1 = Utf8ToCp1251("Мария");
     v.name3 = Utf8ToCp1251("Колева");
     SaveSettings(f.p.folders, v);
-    EXPECT_EQ(PreviewArt62Export(f.p.folders).submitter, "Мария Колева");
+    const ExportPreview preview = PreviewArt62Export(f.p.folders);
+    EXPECT_EQ(preview.submitter, "Мария Колева");
+    EXPECT_TRUE(preview.submitterEntered);
+}
+
+// The question before the export, exact to the blank: without an authorised
+// person it says how to enter one (with a Latin "a" ending "бутонa").
+TEST(Art62Export, Question) {
+    const struct {
+        ExportPreview preview;
+        std::string text;
+    } cases[] = {
+        {{2, "Мария Колева", true},
+         "       Потвърдете създаване на файл за ЗЕФ     \n                        с 2 РВМ !\n\n"
+         " Име на упълномощеното лице: [Мария Колева]\n\n"
+         "       Ако данните ще се подават от упълномощено лице и\n"
+         "       искате да промените името на упълномощеното лице\n"
+         "       натиснете бутон No, излезте на главното меню и\n"
+         "       изберете Параметри"},
+        {{1, "не е въведено", false},
+         "       Потвърдете създаване на файл за ЗЕФ     \n                        с 1 РВМ !\n\n"
+         " Име на упълномощеното лице: [не е въведено]\n\n"
+         "       Ако данните ще се подават от упълномощено лице\n"
+         "       и не сте въвели името на упълномощеното лице\n"
+         "       натиснете бутон\x61 [No], излезте на главното меню\n"
+         "       и изберете Параметри"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Art62ExportQuestion(c.preview), c.text);
 }
 
 // The window's own data set, open and browsing, is no obstacle; a row that
