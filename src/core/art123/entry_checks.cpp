@@ -122,12 +122,4 @@ Art123UncheckedVerdict CheckArt123UncheckedRow(const Art123Screen& stored,
                : Art123UncheckedVerdict::OfferDelete;
 }
 
-Art123DeleteCheck CheckArt123Delete(std::string_view exportedRaw, bool tableEmpty, bool fromBar) {
-    if (exportedRaw == "1")
-        return {Art123DeleteVerdict::RefuseExported, kArt123DeleteExported,
-                fromBar ? kArt123DeleteBarCaption : kArt123DeleteCaption};
-    if (tableEmpty) return {Art123DeleteVerdict::RefuseEmpty, kArt123DeleteEmpty, kArt123DeleteCaption};
-    return {Art123DeleteVerdict::Ask, kArt123DeleteQuestion, kArt123DeleteCaption};
-}
-
 }  // namespace rvm

@@ -15,15 +15,14 @@
 #include "core/validation/record_validator.h"
 
 // The checks of the Art. 123 entry window that read the table or the
-// classifiers: before a row is stored, cancelled, left or deleted, and the
-// duplicate control. Each answers with a verdict and the texts to show; the
+// classifiers: before a row is stored, cancelled or left, and the duplicate
+// control. Each answers with a verdict and the texts to show; the
 // window asks and tells the user accordingly.
 
 namespace rvm {
 
 // ---- texts the window shows (UTF-8) ---------------------------------------------
 
-inline constexpr const char* kArt123ExportedChange = "Промени по изпратен РВМ не са позволени!";
 inline constexpr const char* kArt123RequiredCaption = "Задължителни полета";
 inline constexpr const char* kArt123SameEmployers =
     "            Булстатите на \rпредишния и новия работодател   \r      трябва да са различни";
@@ -36,11 +35,6 @@ inline constexpr const char* kArt123OfferDelete =
 inline constexpr const char* kArt123OfferDeleteCaption = "Внимание !";
 inline constexpr const char* kArt123CloseQuestion = "Изход от въвеждане, сигурни ли сте ?";
 inline constexpr const char* kArt123CloseCaption = "РВМ за промяна на работодател по чл.123 от КТ";
-inline constexpr const char* kArt123DeleteExported = "Не може да изтривате изпратени данни!";
-inline constexpr const char* kArt123DeleteEmpty = "        Няма данни !";
-inline constexpr const char* kArt123DeleteQuestion = "Сигурни ли сте ?   ";
-inline constexpr const char* kArt123DeleteCaption = "Изтриване на запис";
-inline constexpr const char* kArt123DeleteBarCaption = "Изтриване на РВМ";
 inline constexpr const char* kArt123Deleted = " Успешно изтриване на ред";
 inline constexpr const char* kArt123ChooseBasisFirst = "Първо изберете основание за промяна!";
 
@@ -182,13 +176,7 @@ enum class Art123UncheckedVerdict { Keep, OfferDelete };
 Art123UncheckedVerdict CheckArt123UncheckedRow(const Art123Screen& stored,
                                                const Art123Checks& checks);
 
-// Deleting the current row (the bar's Delete or Ctrl+Del).
-enum class Art123DeleteVerdict { RefuseExported, RefuseEmpty, Ask };
-struct Art123DeleteCheck {
-    Art123DeleteVerdict verdict = Art123DeleteVerdict::Ask;
-    std::string message;  // UTF-8
-    std::string caption;  // UTF-8
-};
-Art123DeleteCheck CheckArt123Delete(std::string_view exportedRaw, bool tableEmpty, bool fromBar);
+// Deleting the current row (the bar's Delete or Ctrl+Del): CheckDelete
+// (core/notifications/entry_shell.h).
 
 }  // namespace rvm

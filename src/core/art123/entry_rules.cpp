@@ -87,23 +87,6 @@ const std::vector<std::string>& PersonIdKindPickList() {
     return items;
 }
 
-std::string Art123StateWord(dbf::DataSetState state) {
-    switch (state) {
-        case dbf::DataSetState::Browse: return " прегл" "e" "д";  // the "e" is Latin
-        case dbf::DataSetState::Edit: return " редактиране";
-        case dbf::DataSetState::Insert: return " нов эапис";
-        case dbf::DataSetState::Inactive: break;
-    }
-    return "друг режим";
-}
-
-std::string Art123PositionText(dbf::DataSetState state, std::uint32_t recNo,
-                               std::uint32_t count) {
-    const std::string word = Art123StateWord(state);
-    if (recNo == 0 || state == dbf::DataSetState::Insert) return word;
-    return std::to_string(recNo) + " of " + std::to_string(count) + word;
-}
-
 Cp1251 ShownNewEmployer(bool exported, const Cp1251& rowF5, const Cp1251& activeId) {
     return exported ? rowF5 : activeId;
 }

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/base/globals.h"
-#include "core/dbf/dbf_dataset.h"
 #include "core/text/cp1251.h"
 
 // What the Art. 123 entry window decides by rule rather than by layout: the
 // texts that spell out the header codes, the identifier-kind flag of the
-// grid, the record counter, the employer shown, the header values a batch
-// of pending rows shares and which rows they spread to, and the calendar's
-// preset. The window shows what these return.
+// grid, the employer shown, the header values a batch of pending rows shares
+// and which rows they spread to, and the calendar's preset. The window shows
+// what these return; the record counter is both windows'
+// (core/notifications/entry_shell.h).
 
 namespace rvm {
 
@@ -47,13 +47,6 @@ bool IsPersonIdKindKey(char key);
 const std::vector<std::string>& PersonIdKindPickList();
 
 // ---- what the window shows about the current row ------------------------------
-
-// " преглeд" (its "e" is Latin), " редактиране", " нов эапис", "друг режим".
-std::string Art123StateWord(dbf::DataSetState state);
-// "3 of 10" followed by the state word; the word alone while inserting or
-// when there is no current row (recNo 0).
-std::string Art123PositionText(dbf::DataSetState state, std::uint32_t recNo,
-                               std::uint32_t count);
 
 // The F5 label: the active employer's identifier for a pending row, the
 // row's own F5 for an exported one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/notifications/duplicate_index.h"
+#include "core/notifications/entry_shell.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 #include "core/validation/record_validator.h"
@@ -81,10 +82,6 @@ enum class ExitVerdict {
     OfferDelete,    // incomplete: asked whether to delete it
 };
 ExitVerdict CheckExit(const RecordValues& values, const Art62Checks& checks, bool editing);
-
-// Deleting the current record.
-enum class DeleteVerdict { RefuseExported, RefuseEmpty, Ask };
-DeleteVerdict CheckDelete(std::string_view exportedRaw, bool tableEmpty);
 
 // The classifier code boxes of fields 19, 21 and 22.
 enum class CodeBox { Occupation, Activity, Settlement };

@@ -431,8 +431,8 @@ void TDataEntry2Dlg::ShowNewEmployer() {
 void TDataEntry2Dlg::DataSourceDataChange() {
     if (!data_.Active()) return;
     const dbf::DataSetState state = data_.State();
-    LabelRecNo->setText(Q(Art123PositionText(state, data_.IsEmpty() ? 0 : data_.RecNo(),
-                                             data_.RecordCount())));
+    LabelRecNo->setText(
+        Q(RecordCounterText(state, data_.IsEmpty() ? 0 : data_.RecNo(), data_.RecordCount())));
     const bool exported = Exported();
     const Cp1251 fileName = data_.IsEmpty() ? Cp1251() : data_.FieldText(control::FileName);
     MenuRecreate->setEnabled(MayRecreateFile(fileName, ToCp1251(DBComboBox3->currentText())));
@@ -780,7 +780,7 @@ void TDataEntry2Dlg::AfterInsert() {
 
 void TDataEntry2Dlg::BeforeEdit() {
     if (data_.GetFieldRaw(control::Exported) == "1") {
-        Tell(this, QString(), Q(kArt123ExportedChange), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         throw SilentAbort();
     }
 }
@@ -809,19 +809,20 @@ void TDataEntry2Dlg::AfterDelete() {
     Status(Q(kArt123Deleted));
 }
 
-bool TDataEntry2Dlg::AskDelete(bool fromBar) {
-    const Art123DeleteCheck check =
-        CheckArt123Delete(data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
-                                                             : Cp1251(),
-                          !data_.Active() || data_.RecordCount() == 0, fromBar);
+bool TDataEntry2Dlg::AskDelete(DeleteAsked asked) {
+    const DeleteCheck check =
+        CheckDelete(NotificationKind::Art123, asked,
+                    data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
+                                                       : Cp1251(),
+                    !data_.Active() || data_.RecordCount() == 0);
     switch (check.verdict) {
-        case Art123DeleteVerdict::RefuseExported:
+        case DeleteVerdict::RefuseExported:
             Tell(this, Q(check.caption), Q(check.message), MessageIcon::Warning);
             return false;
-        case Art123DeleteVerdict::RefuseEmpty:
+        case DeleteVerdict::RefuseEmpty:
             Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
             return false;
-        case Art123DeleteVerdict::Ask:
+        case DeleteVerdict::Ask:
             break;
     }
     return AskYesNo(this, Q(check.caption), Q(check.message));
@@ -829,7 +830,7 @@ bool TDataEntry2Dlg::AskDelete(bool fromBar) {
 
 void TDataEntry2Dlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
-    if (button == B::Delete && !AskDelete(true)) throw SilentAbort();
+    if (button == B::Delete && !AskDelete(DeleteAsked::Bar)) throw SilentAbort();
     if (button == B::Post) TakeShownHeader();
     if (button != B::Cancel || Exported()) return;
     // The new row stored unchecked is settled as the cancel begins.
@@ -854,7 +855,7 @@ void TDataEntry2Dlg::BeforeAction(int button) {
 }
 
 void TDataEntry2Dlg::DeleteByKey() {
-    if (AskDelete(false)) Guarded(this, [&] { data_.Delete(); });
+    if (AskDelete(DeleteAsked::Key)) Guarded(this, [&] { data_.Delete(); });
 }
 
 bool TDataEntry2Dlg::ExitCommand() {

@@ -14,6 +14,7 @@
 #include "core/art123/entry_checks.h"
 #include "core/art123/entry_rules.h"
 #include "core/dbf/dbf_dataset.h"
+#include "core/notifications/entry_shell.h"
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_db.h"
 
@@ -161,7 +162,7 @@ private:
     void OnCalcFields();
     void BeforeAction(int button);
     // The checks and the question before a row is deleted; true to delete.
-    bool AskDelete(bool fromBar);
+    bool AskDelete(DeleteAsked asked);
     void DeleteByKey();
     // Stores the row as it is, without the save check. A new row stays in
     // editing afterwards (unless `stayEditing` is false: the caller takes

@@ -59,7 +59,6 @@ constexpr int kMenuHeight = 22;
 constexpr int kRowTop = 284;
 constexpr int kRowHeight = 38;
 
-const char* const kLocked = "Промени по изпратен РВМ не са позволени!";
 const char* const kBadYear = "Невалидна година  ... ";
 const char* const kDuplicate =
     "\n      Имате друг неизпратен РВМ     \n                            със същите :\n\n"
@@ -473,7 +472,7 @@ void TDataEntryDlg::BuildControls() {
     kinds->MayOpen = [this] {
         if (!Exported()) return true;
         ComboBox1->setCurrentIndex(data_.GetFieldString(col::EmployeeIdKind) == "0" ? 0 : 1);
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         return false;
     };
     ComboBox1 = kinds;
@@ -1008,7 +1007,7 @@ void TDataEntryDlg::CodeBoxExit(int field) {
 
 void TDataEntryDlg::PickDate(QToolButton* button) {
     if (Exported()) {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         return;
     }
     if (!pickers_.calendar || !data_.Active()) return;
@@ -1025,7 +1024,7 @@ void TDataEntryDlg::PickCode(int field) {
                          : field == 21 ? pickers_.activities
                                        : pickers_.settlements;
     if (Exported()) {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         return;
     }
     if (picker && data_.Active() && Guarded(this, [&] { if (!data_.Editing()) data_.Edit(); })) {
@@ -1045,7 +1044,7 @@ void TDataEntryDlg::PickBasis(int field) {
     const char* column = field == 12 ? col::BasisCode : col::TerminationBasis;
     if (!picker || !data_.Active()) return;
     if (Exported()) {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         return;
     }
     if (field == 12 && DBComboBox2->currentIndex() < 0) {
@@ -1245,7 +1244,7 @@ void TDataEntryDlg::AfterInsert() {
 void TDataEntryDlg::BeforeEdit() {
     if (!hooksOn_) return;
     if (data_.GetFieldRaw(control::Exported) == "1") {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         throw SilentAbort();
     }
 }
@@ -1317,16 +1316,19 @@ void TDataEntryDlg::BeforeAction(int button) {
         return;
     }
     if (button == B::Delete) {
-        switch (CheckDelete(data_.GetFieldRaw(control::Exported), data_.RecordCount() == 0)) {
+        const DeleteCheck check = CheckDelete(NotificationKind::Art62, DeleteAsked::Bar,
+                                              data_.GetFieldRaw(control::Exported),
+                                              data_.RecordCount() == 0);
+        switch (check.verdict) {
             case DeleteVerdict::RefuseExported:
-                Tell(this, Q("Изтриване на РВМ"), Q("Не може да изтривате изпратени данни !     "),
+                Tell(this, Q(check.caption), Q(check.message),
                      MessageIcon::Warning);
                 throw SilentAbort();
             case DeleteVerdict::RefuseEmpty:
-                Tell(this, Q("Изтриване на РВМ"), Q("        Няма данни !"), MessageIcon::None);
+                Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
                 throw SilentAbort();
             case DeleteVerdict::Ask:
-                if (!AskYesNo(this, Q("Изтриване на РВМ"), Q("Сигурни ли сте ?   ")))
+                if (!AskYesNo(this, Q(check.caption), Q(check.message)))
                     throw SilentAbort();
         }
     }
@@ -1363,17 +1365,20 @@ void TDataEntryDlg::CopyRecord() {
 
 void TDataEntryDlg::DeleteByKey() {
     // The table's records count, not the new record on screen.
-    switch (CheckDelete(data_.Active() ? data_.GetFieldRaw(control::Exported) : Cp1251(),
-                        !data_.Active() || data_.RecordCount() == 0)) {
+    const DeleteCheck check = CheckDelete(
+        NotificationKind::Art62, DeleteAsked::Key,
+        data_.Active() ? data_.GetFieldRaw(control::Exported) : Cp1251(),
+        !data_.Active() || data_.RecordCount() == 0);
+    switch (check.verdict) {
         case DeleteVerdict::RefuseExported:
-            Tell(this, Q("Изтриване на РВМ"), Q("Не може да изтривате изпратени данни!"),
+            Tell(this, Q(check.caption), Q(check.message),
                  MessageIcon::Warning);
             return;
         case DeleteVerdict::RefuseEmpty:
-            Tell(this, Q("Изтриване на РВМ"), Q("        Няма данни !"), MessageIcon::None);
+            Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
             return;
         case DeleteVerdict::Ask:
-            if (AskYesNo(this, Q("Изтриване на РВМ"), Q("Сигурни ли сте ?   ")))
+            if (AskYesNo(this, Q(check.caption), Q(check.message)))
                 Guarded(this, [&] { data_.Delete(); });
     }
 }

@@ -1,6 +1,6 @@
 // The rules of the Art. 123 entry window on a real data folder: the header
 // of a batch and the rows it spreads to, the values the validator gets, the
-// store, cancel, exit and delete verdicts with the control to focus, and the
+// store, cancel and exit verdicts with the control to focus, and the
 // duplicate control over pending rows.
 
 #include <gtest/gtest.h>
@@ -335,7 +335,7 @@ TEST_F(Art123EntryTest, UncheckedNewRowStaysOnlyWhenItWouldPass) {
         EXPECT_EQ(CheckArt123UncheckedRow(c.stored, Checks(2, true)), c.verdict) << c.what;
 }
 
-TEST_F(Art123EntryTest, ExitAndDeleteVerdicts) {
+TEST_F(Art123EntryTest, ExitVerdicts) {
     Add({Person("7501020018")});
     EXPECT_EQ(CheckArt123Exit(Screen("", {{"7", ""}}), Checks(2, false), false),
               Art123ExitVerdict::Close);
@@ -345,29 +345,6 @@ TEST_F(Art123EntryTest, ExitAndDeleteVerdicts) {
     Art123Screen empty = Screen("");
     empty.f7 = empty.f8 = empty.f10 = empty.f11 = empty.f12 = empty.f14 = "";
     EXPECT_EQ(CheckArt123Exit(empty, Checks(2, false), true), Art123ExitVerdict::OfferDelete);
-
-    struct Case {
-        const char* exported;
-        bool empty, fromBar;
-        Art123DeleteVerdict verdict;
-        const char* message;
-        const char* caption;
-    };
-    const Case cases[] = {
-        {"1", false, true, Art123DeleteVerdict::RefuseExported,
-         "Не може да изтривате изпратени данни!", "Изтриване на РВМ"},
-        {"1", false, false, Art123DeleteVerdict::RefuseExported,
-         "Не може да изтривате изпратени данни!", "Изтриване на запис"},
-        {"", true, true, Art123DeleteVerdict::RefuseEmpty, "        Няма данни !",
-         "Изтриване на запис"},
-        {" ", false, true, Art123DeleteVerdict::Ask, "Сигурни ли сте ?   ", "Изтриване на запис"},
-    };
-    for (const Case& c : cases) {
-        const Art123DeleteCheck check = CheckArt123Delete(c.exported, c.empty, c.fromBar);
-        EXPECT_EQ(check.verdict, c.verdict) << c.message;
-        EXPECT_EQ(check.message, c.message);
-        EXPECT_EQ(check.caption, c.caption);
-    }
 }
 
 TEST(Art123Rules, GridFlagAndKeysAndHeaderTexts) {
@@ -388,8 +365,6 @@ TEST(Art123Rules, GridFlagAndKeysAndHeaderTexts) {
     EXPECT_EQ(Art123CodeCaption(Art123List::ChangeBasis, "12"), "");
     EXPECT_EQ(Art123ListItems(Art123List::ChangeBasis).size(), 11u);
 
-    EXPECT_EQ(Art123PositionText(dbf::DataSetState::Browse, 3, 10), "3 of 10 прегл" "e" "д");
-    EXPECT_EQ(Art123PositionText(dbf::DataSetState::Insert, 11, 11), " нов эапис");
     EXPECT_EQ(ShownEmployerName(""), std::nullopt);
     EXPECT_EQ(ShownEmployerName(W("Фирма")), W(" Фирма "));
 }
