@@ -7,14 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/art123/header.h"
 #include "core/base/globals.h"
 #include "core/text/cp1251.h"
 
 // What the Art. 123 entry window decides by rule rather than by layout: the
 // texts that spell out the header codes, the identifier-kind flag of the
 // grid, the employer shown, the header values a batch of pending rows shares
-// and which rows they spread to, and the calendar's preset. The window shows
-// what these return; the record counter is both windows'
+// (Art123Header) and which rows they spread to, and the calendar's preset.
+// The window shows what these return; the record counter is both windows'
 // (core/notifications/entry_shell.h).
 
 namespace rvm {
@@ -66,30 +67,23 @@ std::string ExportedMarker(bool exported);
 
 // ---- the header of a batch ------------------------------------------------------
 
-// The six header values the window remembers: what new rows receive, what a
-// changed header spreads over the pending rows and what the export writes
-// into every row it marks.
-struct Art123HeaderValues {
-    Cp1251 f1, f2, f3, f4, f5, f13;
-};
-
 // One of the six header columns.
 enum class Art123HeaderField { F1, F2, F3, F4, F5, F13 };
 const char* HeaderColumn(Art123HeaderField field);  // "F1", ..., "F13"
-Cp1251& HeaderValue(Art123HeaderValues& header, Art123HeaderField field);
+Cp1251& HeaderValue(Art123Header& header, Art123HeaderField field);
 
 // The remembered values when the window is shown: those of the table's last
 // row; all empty for an empty table.
-Art123HeaderValues HeaderOfLastRow(const AppFolders& folders);
+Art123Header HeaderOfLastRow(const AppFolders& folders);
 
 // Before a row is inserted: when the table's last row is exported a new
 // batch starts, and F1, F2, F3 and F5 are forgotten; F4 and F13 stay.
-void StartBatchIfExported(Art123HeaderValues& header, bool lastRowExported);
+void StartBatchIfExported(Art123Header& header, bool lastRowExported);
 
 // The columns a new row receives when it is initialised: in a table with
 // rows, the remembered F1, F2, F3, F4 and F13 and the active employer as F5;
 // nothing in an empty table.
-std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123HeaderValues& header,
+std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123Header& header,
                                                          const Cp1251& activeId,
                                                          bool tableHasRows);
 

@@ -50,7 +50,8 @@ struct ExportRecord {
 Journal ExportJournal(const ExportRecord& r, const std::string& temp, const std::string& target) {
     const Art123Header& h = r.header;
     return {Art123ExportOperation,
-            {r.fileNumber, r.timeStamp, h.f1, h.f2, h.f3, h.f4, h.f13, r.activeId,
+            {r.fileNumber, r.timeStamp, h.relationshipKind, h.correctionCode, h.changeBasis,
+             h.previousEmployer, h.changeDate, r.activeId,
              RowRunsText(r.rows)},
             {{temp, target, true}}};
 }
@@ -61,7 +62,7 @@ ExportRecord FromJournal(const AppFolders& folders, const Journal& journal) {
         ThrowDamagedJournal(folders, TablePath(folders), "записът е повреден");
     std::optional<std::vector<std::uint32_t>> rows = ParseRowRuns(a[8]);
     if (!rows) ThrowDamagedJournal(folders, TablePath(folders), "записът е повреден");
-    return {a[0], a[1], {a[2], a[3], a[4], a[5], a[6]}, a[7], std::move(*rows)};
+    return {a[0], a[1], {a[2], a[3], a[4], a[5], a[6], {}}, a[7], std::move(*rows)};
 }
 
 // The marks of the row at `position` (from 1) in the file, whose F5 stood
@@ -155,7 +156,8 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
             std::vector<Cp1251> texts;
             for (const char* column : kArt123ScreenColumns) texts.push_back(marked(column));
             const Art123Screen screen = Art123ScreenOfRow(texts);
-            check->Check(table.RecNo(), CollectArt123Values(screen), screen.f6, screen.f6);
+            check->Check(table.RecNo(), CollectArt123Values(screen), screen.personId,
+                         screen.personId);
         }
     }
     if (!lastPending) rows.clear();
@@ -244,8 +246,9 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     if (FileExists(folders.AppDir() + JournalFileName)) ThrowUnfinishedOperation(folders);
 
     // The journal keeps the values on one line between tabs.
-    for (const Cp1251* value : {&header.f1, &header.f2, &header.f3, &header.f4, &header.f13,
-                                &activeEmployerId})
+    for (const Cp1251* value :
+         {&header.relationshipKind, &header.correctionCode, &header.changeBasis,
+          &header.previousEmployer, &header.changeDate, &activeEmployerId})
         if (value->find_first_of("\t\r\n") != std::string::npos)
             ThrowNothingDone("Данните в заглавието на РВМ съдържат непозволени знаци.");
 
@@ -260,7 +263,7 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
         ThrowNothingDone(e.what());
     }
     // The first row's F4 and F5 as marked name the employers of the file.
-    Art123Document doc(header.f4, activeEmployerId);
+    Art123Document doc(header.previousEmployer, activeEmployerId);
     std::optional<dbf::DbfTable> table;
     std::optional<HeldRows> held;
     try {

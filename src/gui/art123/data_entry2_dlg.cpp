@@ -705,21 +705,21 @@ Art123Screen TDataEntry2Dlg::Screen() const {
     auto list = [](const DbComboBox* box) {
         return box->currentIndex() < 0 ? Cp1251() : ToCp1251(box->currentText());
     };
-    s.f1 = list(DBComboBox3);
-    s.f2 = list(DBComboBox1);
-    s.f3 = list(DBComboBox2);
-    s.f4 = ToCp1251(DBEdit1->text());
-    s.f5 = ToCp1251(LabelF5->text());
-    s.f13 = ToCp1251(DBEdit3->text());
+    s.header.relationshipKind = list(DBComboBox3);
+    s.header.correctionCode = list(DBComboBox1);
+    s.header.changeBasis = list(DBComboBox2);
+    s.header.previousEmployer = ToCp1251(DBEdit1->text());
+    s.header.newEmployer = ToCp1251(LabelF5->text());
+    s.header.changeDate = ToCp1251(DBEdit3->text());
     if (data_.Active()) {
-        s.f6 = data_.FieldText(col::PersonId);
-        s.f7 = data_.FieldText(col::PersonIdKind);
-        s.f8 = data_.FieldText(col::FirstName);
-        s.f9 = data_.FieldText(col::MiddleName);
-        s.f10 = data_.FieldText(col::FamilyName);
-        s.f11 = data_.FieldText(col::ContractDate);
-        s.f12 = data_.FieldText(col::BasisCode);
-        s.f14 = data_.FieldText(col::SettlementCode);
+        s.personId = data_.FieldText(col::PersonId);
+        s.personIdKind = data_.FieldText(col::PersonIdKind);
+        s.firstName = data_.FieldText(col::FirstName);
+        s.middleName = data_.FieldText(col::MiddleName);
+        s.familyName = data_.FieldText(col::FamilyName);
+        s.contractDate = data_.FieldText(col::ContractDate);
+        s.basisCode = data_.FieldText(col::BasisCode);
+        s.settlementCode = data_.FieldText(col::SettlementCode);
     }
     return s;
 }
@@ -839,9 +839,9 @@ void TDataEntry2Dlg::BeforeAction(int button) {
         Art123CancelCheck check;
         Guarded(this, [&] {
             // The row as the table holds it, not as it is being changed.
-            const Cp1251 storedF6 =
+            const Cp1251 storedPersonId =
                 data_.RecordTexts(data_.RecNo(), {data_.FieldIndex(col::PersonId)})[0];
-            check = CheckArt123BeforeCancel(storedF6, Checks(), true);
+            check = CheckArt123BeforeCancel(storedPersonId, Checks(), true);
         });
         if (check.verdict == Art123CancelVerdict::DeleteDuplicate) {
             Tell(this, Q(kArt123InfoCaption), Q(check.duplicateMessage), MessageIcon::Information);

@@ -196,7 +196,7 @@ private:
     std::unique_ptr<ClassifierDb> classifiers_;
     QString criterion_;
     // The batch's header values: what new rows and the export copy in.
-    Art123HeaderValues header_;
+    Art123Header header_;
     Cp1251 activeId_;
     bool checksOn_ = true;  // the save check is attached
     bool hadRows_ = false;  // the table had rows when the new one was begun

@@ -49,11 +49,10 @@ void TDataEntry2Dlg::OKBtnClick() {
         Tell(this, Q(kArt123ExportCaption), Q(refused.what()), MessageIcon::Warning);
         return refused.Rows().front().recNo;
     };
-    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     const Cp1251 activeId = ToCp1251(LabelF5->text());
     if (!Guarded(this, [&] {
             try {
-                CheckArt123ExportRows(folders, header, activeId, *classifiers_);
+                CheckArt123ExportRows(folders, header_, activeId, *classifiers_);
             } catch (const RowsRefused& refused) {
                 data_.GotoBookmark(refuse(refused));
                 throw SilentAbort();
@@ -70,7 +69,7 @@ void TDataEntry2Dlg::OKBtnClick() {
     const bool written = Guarded(this, [&] {
         try {
             ExportProgressShown progress(this);
-            file = ExportArt123(folders, header, activeId, progress.Callback(),
+            file = ExportArt123(folders, header_, activeId, progress.Callback(),
                                 classifiers_.get());
         } catch (const RowsRefused& refused) {
             here = refuse(refused);

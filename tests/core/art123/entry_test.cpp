@@ -57,9 +57,15 @@ Art123Screen Screen(const std::string& person,
         {"9", ""},      {"10", "Иванов"},    {"11", "05.01.2019"}, {"12", "01"},
         {"13", "01.02.2025"}, {"14", "68134"}};
     for (const auto& [k, v] : changes) f[k] = v;
-    return {W(f["1"]), W(f["2"]), W(f["3"]),  W(f["4"]),  W(f["5"]),  W(f["13"]),
-            W(f["6"]), W(f["7"]), W(f["8"]),  W(f["9"]),  W(f["10"]), W(f["11"]),
-            W(f["12"]), W(f["14"])};
+    return {{W(f["1"]), W(f["2"]), W(f["3"]), W(f["4"]), W(f["13"]), W(f["5"])},
+            W(f["6"]),
+            W(f["7"]),
+            W(f["8"]),
+            W(f["9"]),
+            W(f["10"]),
+            W(f["11"]),
+            W(f["12"]),
+            W(f["14"])};
 }
 
 // A program folder with an Art. 123 table of the given rows and the shipped
@@ -143,14 +149,14 @@ TEST_F(Art123EntryTest, SpreadingWaitsForARowHeldElsewhere) {
 // exported last row a new batch keeps only F4 and F13.
 TEST_F(Art123EntryTest, NewRowsTakeTheBatchHeader) {
     Add({});
-    EXPECT_EQ(HeaderOfLastRow(p_.folders).f1, "");
+    EXPECT_EQ(HeaderOfLastRow(p_.folders).relationshipKind, "");
     EXPECT_TRUE(NewRowValues(HeaderOfLastRow(p_.folders), kActive, false).empty());
 
     Add({Person("7501020018", "2"), Person("8001010013", "1", true)});
-    Art123HeaderValues header = HeaderOfLastRow(p_.folders);
-    EXPECT_EQ(header.f2, "1");
-    EXPECT_EQ(header.f5, kActive);
-    EXPECT_EQ(header.f13, "01.02.2025");
+    Art123Header header = HeaderOfLastRow(p_.folders);
+    EXPECT_EQ(header.correctionCode, "1");
+    EXPECT_EQ(header.newEmployer, kActive);
+    EXPECT_EQ(header.changeDate, "01.02.2025");
     StartBatchIfExported(header, true);
     using Values = std::vector<std::pair<std::string, Cp1251>>;
     EXPECT_EQ(NewRowValues(header, "999999999", true),
@@ -343,7 +349,8 @@ TEST_F(Art123EntryTest, ExitVerdicts) {
               Art123ExitVerdict::StoreAndClose);
     // An empty new row carries the batch's header and nothing else.
     Art123Screen empty = Screen("");
-    empty.f7 = empty.f8 = empty.f10 = empty.f11 = empty.f12 = empty.f14 = "";
+    empty.personIdKind = empty.firstName = empty.familyName = empty.contractDate =
+        empty.basisCode = empty.settlementCode = "";
     EXPECT_EQ(CheckArt123Exit(empty, Checks(2, false), true), Art123ExitVerdict::OfferDelete);
 }
 
