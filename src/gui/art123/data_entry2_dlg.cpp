@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopedValueRollback>
@@ -71,7 +72,7 @@ TDataEntry2Dlg::TDataEntry2Dlg(const Art123Pickers& pickers, DuplicateIndex& dup
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       pickers_(pickers), duplicates_(duplicates) {
     BuildControls();
-    BuildMenu();
+    BuildCommands();
     source_ = new DataSource(data_, this);
     // Only the rows not yet in a file, until the user asks for all.
     data_.AddCalculatedField(kFlag, 3);
@@ -277,26 +278,53 @@ void TDataEntry2Dlg::FitGridTitles() {
     header->setFixedHeight(height + kMargin);
 }
 
-void TDataEntry2Dlg::BuildMenu() {
+void TDataEntry2Dlg::BuildCommands() {
+    // Each command is an action of the window: its key works wherever the
+    // focus is in the window (in a header list's open popup through the
+    // event filter), and its menu item, where it has one, is the same action
+    // and shows the key.
+    auto command = [this](const char* objectName, const char* text, const QKeySequence& key,
+                          std::function<void()> handler) {
+        auto* a = new QAction(Q(text), this);
+        a->setObjectName(QString::fromLatin1(objectName));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
+        return a;
+    };
+    command("ActionPost", "Запис [F2]", Qt::Key_F2, [this] { StoreCommand(); });
+    command("ActionFindNext", "Търсене следващ [F3]", Qt::Key_F3, [this] { FindNext(); });
+    command("ActionSearch", "Търсене [Ctrl-F]", QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { Search(); });
+    MenuRecreate = command("MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
+                           QKeySequence(Qt::CTRL | Qt::Key_F10), [this] {
+                               CommitCell();
+                               // Only a sent row's file is made again.
+                               if (!LabelExported->text().isEmpty()) SpeedButton1Click();
+                           });
+    MenuExport = command("MenuExport", "Файл за ЗЕФ [&F10]", Qt::Key_F10, [this] {
+        CommitCell();
+        OKBtnClick();
+    });
+    MenuExit = command("MenuExit", "Изход  [Esc]", Qt::Key_Escape, [this] { EscapeCommand(); });
+
     MainMenu = new QMenuBar(this);
     MainMenu->setGeometry(0, 0, width(), kMenuHeight);
-    auto action = [this](QMenu* menu, const char* objectName, const char* text,
-                         std::function<void()> handler) {
+    QMenu* file = MainMenu->addMenu(Q("Файл"));
+    file->addActions({MenuRecreate, MenuExport, MenuExit});
+    auto item = [this](QMenu* menu, const char* objectName, const char* text,
+                       std::function<void()> handler) {
         QAction* a = menu->addAction(Q(text));
         a->setObjectName(QString::fromLatin1(objectName));
         connect(a, &QAction::triggered, this, [handler] { handler(); });
         return a;
     };
-    QMenu* file = MainMenu->addMenu(Q("Файл"));
-    MenuRecreate = action(file, "MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
-                          [this] { SpeedButton1Click(); });
-    MenuExport = action(file, "MenuExport", "Файл за ЗЕФ [&F10]", [this] { OKBtnClick(); });
-    MenuExit = action(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); });
     QMenu* view = MainMenu->addMenu(Q("Изглед"));
-    MenuZoomMax = action(view, "MenuZoomMax", "Увеличаване размера на формата",
-                         [this] { Zoom(true); });
-    MenuZoomNormal = action(view, "MenuZoomNormal", "Възстановяване размера на формата",
-                            [this] { Zoom(false); });
+    MenuZoomMax = item(view, "MenuZoomMax", "Увеличаване размера на формата",
+                       [this] { Zoom(true); });
+    MenuZoomNormal = item(view, "MenuZoomNormal", "Възстановяване размера на формата",
+                          [this] { Zoom(false); });
     MenuZoomNormal->setEnabled(false);
     MenuHelp = MainMenu->addAction(Q("Помощ"));
     MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
@@ -925,8 +953,10 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
             HeaderExit(static_cast<QWidget*>(watched));
         return QDialog::eventFilter(watched, event);
     }
-    // A notice on the status line lasts until the user's next action.
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
+    // A notice on the status line lasts until the user's next action. The
+    // key of a command reaches the controls only as its shortcut override.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride ||
+         event->type() == QEvent::MouseButtonPress) &&
         isVisible() && !StatusLine->text().isEmpty())
         Status(QString());
     if (event->type() != QEvent::KeyPress || !isVisible())
@@ -935,38 +965,21 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
+    // A header list's open popup is a window of its own, out of the reach of
+    // the window's shortcuts; a command's key there runs the command.
+    if (widget && widget->window()->windowType() == Qt::Popup)
+        for (QAction* command : actions())
+            if (command->shortcut() == QKeySequence(key->keyCombination())) {
+                command->trigger();
+                return true;
+            }
+    // The window's commands are its actions (BuildCommands); here only the
+    // keys an edit box or the grid would otherwise take.
     switch (key->key()) {
-        case Qt::Key_Escape: {
-            // Outside the grid the window is asked to close as well, also
-            // when the row was kept; once, and judged by where the focus was
-            // before any box took it.
-            const bool fromGrid = inGrid;
-            if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
-            return true;
-        }
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (inGrid) return GridKey(key);
             focusNextChild();
-            return true;
-        case Qt::Key_F2:
-            if (data_.Active() && data_.Editing()) {
-                if (inGrid) CommitCell();
-                TakeShownHeader();
-                Guarded(this, [&] { data_.Post(); });
-            }
-            return true;
-        case Qt::Key_F10:
-            if (inGrid) CommitCell();
-            if (!ctrl) OKBtnClick();
-            else if (!LabelExported->text().isEmpty()) SpeedButton1Click();
-            return true;
-        case Qt::Key_F3:
-            FindNext();
-            return true;
-        case Qt::Key_F:
-            if (!ctrl) break;
-            Search();
             return true;
         case Qt::Key_Delete:
             if (!ctrl) break;
@@ -979,9 +992,29 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
+    // No other Ctrl chord reaches a control.
     if (ctrl && key->key() != Qt::Key_Control) return true;
     if (inGrid) return GridKey(key) || QDialog::eventFilter(watched, event);
     return QDialog::eventFilter(watched, event);
+}
+
+void TDataEntry2Dlg::StoreCommand() {
+    if (!data_.Active() || !data_.Editing()) return;
+    CommitCell();
+    TakeShownHeader();
+    Guarded(this, [&] { data_.Post(); });
+}
+
+void TDataEntry2Dlg::EscapeCommand() {
+    QWidget* focus = QApplication::focusWidget();
+    // Esc in an open cell is the cell's. The identifier kind's list closes
+    // its popup on it and lets the key on to here, with the list in focus.
+    if (qobject_cast<QComboBox*>(focus) && DBGrid1->viewport()->isAncestorOf(focus)) return;
+    // Outside the grid the window is asked to close as well, also when the
+    // row was kept; once, and judged by where the focus was before any box
+    // took it.
+    const bool fromGrid = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
+    if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
 }
 
 void TDataEntry2Dlg::CommitCell() {

@@ -114,7 +114,8 @@ protected:
 
 private:
     void BuildControls();
-    void BuildMenu();
+    // The commands with their keys, and the menu.
+    void BuildCommands();
     void FitGridTitles();
     void WireDataSet();
 
@@ -180,6 +181,10 @@ private:
     // Ctrl+Ins and the bar's New: a new row, the focus in its first cell.
     void NewRow();
     void FocusFirstCell();
+    // F2: the row being changed is stored with its check.
+    void StoreCommand();
+    // Esc and "Изход  [Esc]": the exit routine.
+    void EscapeCommand();
     // The exit routine; true when it asked the close question.
     bool ExitCommand();
     void Leave();
