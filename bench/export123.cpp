@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
         SetFileCounter(folders, 1);
         const double cpu = bench::CpuSeconds(RUSAGE_SELF);
         exportTime = std::min(exportTime, bench::Seconds([&] {
-            const Art123HeaderValues h = HeaderOfLastRow(folders);
-            file = ExportArt123(folders, {h.f1, h.f2, h.f3, h.f4, h.f13}, "121759222");
+            file = ExportArt123(folders, HeaderOfLastRow(folders), "121759222");
         }));
         exportCpu = std::min(exportCpu, bench::CpuSeconds(RUSAGE_SELF) - cpu);
     }

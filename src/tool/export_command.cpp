@@ -110,8 +110,7 @@ int ExportCommand(const Args& args) {
         } else {
             ClassifierDb classifiers(ClassifierDb::PathIn(folders));
             if (o->art123) {
-                const Art123HeaderValues h = HeaderOfLastRow(folders);
-                file = ExportArt123(folders, {h.f1, h.f2, h.f3, h.f4, h.f13}, employerId, {},
+                file = ExportArt123(folders, HeaderOfLastRow(folders), employerId, {},
                                     &classifiers);
             } else {
                 file = ExportArt62(folders, employerId, employerId, {}, &classifiers);

@@ -349,8 +349,7 @@ int Run(const std::string& op, const AppFolders& f, const std::vector<std::strin
             if (op == "export") {
                 ExportArt62(f, id, id);
             } else {
-                const Art123HeaderValues h = HeaderOfLastRow(f);
-                ExportArt123(f, {h.f1, h.f2, h.f3, h.f4, h.f13}, id);
+                ExportArt123(f, HeaderOfLastRow(f), id);
             }
             std::printf("outcome: marked\n");
         } catch (const ExportFailed& e) {

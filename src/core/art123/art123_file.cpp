@@ -61,11 +61,11 @@ ExportMarks Art123ExportMarks(std::string_view fileNumber, std::string_view time
         // The column names the file; the file itself is named when it is
         // written, from the identifier checked there.
         {"FILENAME", FileNameText(rowF5, fileNumber)},
-        {"F1", header.f1},
-        {"F2", header.f2},
-        {"F3", header.f3},
-        {"F4", header.f4},
-        {"F13", header.f13},
+        {"F1", header.relationshipKind},
+        {"F2", header.correctionCode},
+        {"F3", header.changeBasis},
+        {"F4", header.previousEmployer},
+        {"F13", header.changeDate},
         {"F5", Cp1251(activeEmployerId)},
         {"ERRLINE", ErrLineText(position)},
     };

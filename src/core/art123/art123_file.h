@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/art123/header.h"
 #include "core/text/cp1251.h"
 #include "core/xml/export_marks.h"
 #include "core/xml/notification_document.h"
@@ -23,11 +24,6 @@ std::string Art123FileName(std::string_view employerId, std::string_view fileNum
 class Art123Document : public NotificationDocument {
 public:
     Art123Document(std::string_view formerEmployerId, std::string_view newEmployerId);
-};
-
-// The window's remembered header values that every exported row receives.
-struct Art123Header {
-    Cp1251 f1, f2, f3, f4, f13;
 };
 
 // The marks of a row going into a new file: INTID, DATETIME, EXPORTED,

@@ -17,14 +17,40 @@ bool IsValid(const Art123Screen& screen, CodeLookups& lookups, std::string& code
 }  // namespace
 
 Art123Screen Art123ScreenOfRow(const std::vector<Cp1251>& t) {
-    return {t.at(0), t.at(1), t.at(2),  t.at(3),  t.at(4),  t.at(5),  t.at(6),
-            t.at(7), t.at(8), t.at(9), t.at(10), t.at(11), t.at(12), t.at(13)};
+    // In the order of kArt123ScreenColumns.
+    return {.header = {.relationshipKind = t.at(0),
+                       .correctionCode = t.at(1),
+                       .changeBasis = t.at(2),
+                       .previousEmployer = t.at(3),
+                       .changeDate = t.at(5),
+                       .newEmployer = t.at(4)},
+            .personId = t.at(6),
+            .personIdKind = t.at(7),
+            .firstName = t.at(8),
+            .middleName = t.at(9),
+            .familyName = t.at(10),
+            .contractDate = t.at(11),
+            .basisCode = t.at(12),
+            .settlementCode = t.at(13)};
 }
 
 RecordValues CollectArt123Values(const Art123Screen& s) {
-    return {"",    Prefix(s.f1, 2), Prefix(s.f2, 1), s.f3,            s.f4,
-            s.f5,  s.f6,            s.f7,            s.f8,            s.f9,
-            s.f10, s.f11,           s.f12,           s.f13,           s.f14};
+    const Art123Header& h = s.header;
+    return {"",
+            Prefix(h.relationshipKind, 2),
+            Prefix(h.correctionCode, 1),
+            h.changeBasis,
+            h.previousEmployer,
+            h.newEmployer,
+            s.personId,
+            s.personIdKind,
+            s.firstName,
+            s.middleName,
+            s.familyName,
+            s.contractDate,
+            s.basisCode,
+            h.changeDate,
+            s.settlementCode};
 }
 
 Art123Focus ControlOfErrorCode(int code) {
@@ -47,8 +73,9 @@ Art123Focus ControlOfErrorCode(int code) {
     return {};
 }
 
-DuplicateResult FindArt123Duplicate(std::string_view f6, const Art123Checks& checks) {
-    const int found = checks.duplicates.FindPending(checks.dataDir, NotificationKind::Art123, f6);
+DuplicateResult FindArt123Duplicate(std::string_view personId, const Art123Checks& checks) {
+    const int found =
+        checks.duplicates.FindPending(checks.dataDir, NotificationKind::Art123, personId);
     if (found == 0) return DuplicateResult::None;
     if (found == -1) return DuplicateResult::TagMissing;
     if (checks.editingStored && std::uint32_t(found) == checks.recNo) return DuplicateResult::None;
@@ -75,14 +102,15 @@ Art123StoreCheck CheckArt123BeforeStore(const Art123Screen& screen, const Art123
         if (!list.empty()) check.focus = ControlOfErrorCode(list.front());
         return check;
     }
-    check.settlementName = checks.lookups.LookupEkatte(screen.f14);
-    if (screen.f4 == screen.f5) {
+    check.settlementName = checks.lookups.LookupEkatte(screen.settlementCode);
+    const Art123Header& header = screen.header;
+    if (header.previousEmployer == header.newEmployer) {
         check.verdict = Art123StoreVerdict::SameEmployers;
         check.message = kArt123SameEmployers;
         check.focus = {Art123Control::F4Edit, -1};
         return check;
     }
-    const DuplicateResult duplicate = FindArt123Duplicate(screen.f6, checks);
+    const DuplicateResult duplicate = FindArt123Duplicate(screen.personId, checks);
     if (duplicate != DuplicateResult::None) {
         check.verdict = Art123StoreVerdict::Duplicate;
         check.message = DuplicateMessage(duplicate);
@@ -91,18 +119,22 @@ Art123StoreCheck CheckArt123BeforeStore(const Art123Screen& screen, const Art123
         return check;
     }
     check.stored = {
-        {art123::RelationshipKind, screen.f1}, {art123::CorrectionCode, screen.f2},
-        {art123::ChangeBasis, screen.f3},      {art123::PreviousEmployer, screen.f4},
-        {art123::NewEmployer, screen.f5},      {art123::ChangeDate, screen.f13},
-        {control::ErrFlag, "0"},               {control::ErrLine, ErrLineText(int(checks.recNo))},
+        {art123::RelationshipKind, header.relationshipKind},
+        {art123::CorrectionCode, header.correctionCode},
+        {art123::ChangeBasis, header.changeBasis},
+        {art123::PreviousEmployer, header.previousEmployer},
+        {art123::NewEmployer, header.newEmployer},
+        {art123::ChangeDate, header.changeDate},
+        {control::ErrFlag, "0"},
+        {control::ErrLine, ErrLineText(int(checks.recNo))},
     };
     return check;
 }
 
-Art123CancelCheck CheckArt123BeforeCancel(std::string_view storedF6, const Art123Checks& checks,
-                                          bool editingStored) {
+Art123CancelCheck CheckArt123BeforeCancel(std::string_view storedPersonId,
+                                          const Art123Checks& checks, bool editingStored) {
     if (!editingStored) return {};
-    const DuplicateResult duplicate = FindArt123Duplicate(storedF6, checks);
+    const DuplicateResult duplicate = FindArt123Duplicate(storedPersonId, checks);
     if (duplicate == DuplicateResult::None) return {};
     return {Art123CancelVerdict::DeleteDuplicate, DuplicateMessage(duplicate)};
 }
@@ -120,14 +152,6 @@ Art123UncheckedVerdict CheckArt123UncheckedRow(const Art123Screen& stored,
     return CheckArt123BeforeStore(stored, checks).verdict == Art123StoreVerdict::Store
                ? Art123UncheckedVerdict::Keep
                : Art123UncheckedVerdict::OfferDelete;
-}
-
-Art123DeleteCheck CheckArt123Delete(std::string_view exportedRaw, bool tableEmpty, bool fromBar) {
-    if (exportedRaw == "1")
-        return {Art123DeleteVerdict::RefuseExported, kArt123DeleteExported,
-                fromBar ? kArt123DeleteBarCaption : kArt123DeleteCaption};
-    if (tableEmpty) return {Art123DeleteVerdict::RefuseEmpty, kArt123DeleteEmpty, kArt123DeleteCaption};
-    return {Art123DeleteVerdict::Ask, kArt123DeleteQuestion, kArt123DeleteCaption};
 }
 
 }  // namespace rvm

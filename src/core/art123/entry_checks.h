@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/art123/header.h"
 #include "core/notifications/duplicate_index.h"
 #include "core/records/layouts.h"
 #include "core/text/cp1251.h"
@@ -15,15 +16,14 @@
 #include "core/validation/record_validator.h"
 
 // The checks of the Art. 123 entry window that read the table or the
-// classifiers: before a row is stored, cancelled, left or deleted, and the
-// duplicate control. Each answers with a verdict and the texts to show; the
+// classifiers: before a row is stored, cancelled or left, and the duplicate
+// control. Each answers with a verdict and the texts to show; the
 // window asks and tells the user accordingly.
 
 namespace rvm {
 
 // ---- texts the window shows (UTF-8) ---------------------------------------------
 
-inline constexpr const char* kArt123ExportedChange = "Промени по изпратен РВМ не са позволени!";
 inline constexpr const char* kArt123RequiredCaption = "Задължителни полета";
 inline constexpr const char* kArt123SameEmployers =
     "            Булстатите на \rпредишния и новия работодател   \r      трябва да са различни";
@@ -36,29 +36,30 @@ inline constexpr const char* kArt123OfferDelete =
 inline constexpr const char* kArt123OfferDeleteCaption = "Внимание !";
 inline constexpr const char* kArt123CloseQuestion = "Изход от въвеждане, сигурни ли сте ?";
 inline constexpr const char* kArt123CloseCaption = "РВМ за промяна на работодател по чл.123 от КТ";
-inline constexpr const char* kArt123DeleteExported = "Не може да изтривате изпратени данни!";
-inline constexpr const char* kArt123DeleteEmpty = "        Няма данни !";
-inline constexpr const char* kArt123DeleteQuestion = "Сигурни ли сте ?   ";
-inline constexpr const char* kArt123DeleteCaption = "Изтриване на запис";
-inline constexpr const char* kArt123DeleteBarCaption = "Изтриване на РВМ";
 inline constexpr const char* kArt123Deleted = " Успешно изтриване на ред";
 inline constexpr const char* kArt123ChooseBasisFirst = "Първо изберете основание за промяна!";
 
 // ---- what the window shows, as the checks read it ------------------------------
 
-// The header as its controls show it and the current row's grid values.
-// Windows-1251 texts; the list texts are the selected items ("01", "0",
-// "11"), empty when none is selected.
+// The header as its controls show it (the lists, the F4 edit, the F5 label,
+// the F13 edit) and the current row's grid values. Windows-1251 texts; the
+// list texts are the selected items ("01", "0", "11"), empty when none is
+// selected.
 struct Art123Screen {
-    Cp1251 f1, f2, f3;  // the header lists
-    Cp1251 f4;          // the F4 edit
-    Cp1251 f5;          // the F5 label
-    Cp1251 f13;         // the F13 edit
-    Cp1251 f6, f7, f8, f9, f10, f11, f12, f14;  // the row's fields
+    Art123Header header;
+    Cp1251 personId;        // F6
+    Cp1251 personIdKind;    // F7: "0", "2"
+    Cp1251 firstName;       // F8
+    Cp1251 middleName;      // F9
+    Cp1251 familyName;      // F10
+    Cp1251 contractDate;    // F11
+    Cp1251 basisCode;       // F12: the basis of the contract
+    Cp1251 settlementCode;  // F14 (ЕКАТТЕ)
 };
 
-// The columns of a row of the table in the order of Art123Screen's members
-// (the header's F1, F2, F3, F4, F5, F13, then the row's own fields).
+// The columns of a row of the table as Art123ScreenOfRow takes them: the
+// header's F1, F2, F3, F4, F5, F13, then the row's own fields in the order
+// of Art123Screen's members.
 inline constexpr std::array<const char*, 14> kArt123ScreenColumns = {
     art123::RelationshipKind, art123::CorrectionCode, art123::ChangeBasis,
     art123::PreviousEmployer, art123::NewEmployer,    art123::ChangeDate,
@@ -113,9 +114,9 @@ enum class DuplicateResult {
     Duplicate,   // "Дублиран ЕГН ...   "
     TagMissing,  // " tag missing ...   "; counts as a duplicate
 };
-// Looks for another pending row with the personal number `f6`. Exported
+// Looks for another pending row with the personal number `personId`. Exported
 // rows are never duplicates.
-DuplicateResult FindArt123Duplicate(std::string_view f6, const Art123Checks& checks);
+DuplicateResult FindArt123Duplicate(std::string_view personId, const Art123Checks& checks);
 // The information box's text for a result other than None (caption
 // kArt123InfoCaption).
 std::string DuplicateMessage(DuplicateResult result);
@@ -146,8 +147,8 @@ Art123StoreCheck CheckArt123BeforeStore(const Art123Screen& screen, const Art123
 
 // ---- cancelling, leaving, deleting ------------------------------------------------------
 
-// The bar's Cancel on a pending row. `storedF6` is the personal number of
-// the row as it is stored in the table (not as edited): a row is deleted
+// The bar's Cancel on a pending row. `storedPersonId` is the personal number
+// of the row as it is stored in the table (not as edited): a row is deleted
 // only when what is stored duplicates another pending row, so cancelling an
 // edit that typed another person's number gives the row back unchanged.
 enum class Art123CancelVerdict {
@@ -159,8 +160,8 @@ struct Art123CancelCheck {
     Art123CancelVerdict verdict = Art123CancelVerdict::Cancel;
     std::string duplicateMessage;  // UTF-8, for DeleteDuplicate
 };
-Art123CancelCheck CheckArt123BeforeCancel(std::string_view storedF6, const Art123Checks& checks,
-                                          bool editingStored);
+Art123CancelCheck CheckArt123BeforeCancel(std::string_view storedPersonId,
+                                          const Art123Checks& checks, bool editingStored);
 
 // The exit routine (Esc, "Изход  [Esc]").
 enum class Art123ExitVerdict {
@@ -182,13 +183,7 @@ enum class Art123UncheckedVerdict { Keep, OfferDelete };
 Art123UncheckedVerdict CheckArt123UncheckedRow(const Art123Screen& stored,
                                                const Art123Checks& checks);
 
-// Deleting the current row (the bar's Delete or Ctrl+Del).
-enum class Art123DeleteVerdict { RefuseExported, RefuseEmpty, Ask };
-struct Art123DeleteCheck {
-    Art123DeleteVerdict verdict = Art123DeleteVerdict::Ask;
-    std::string message;  // UTF-8
-    std::string caption;  // UTF-8
-};
-Art123DeleteCheck CheckArt123Delete(std::string_view exportedRaw, bool tableEmpty, bool fromBar);
+// Deleting the current row (the bar's Delete or Ctrl+Del): CheckDelete
+// (core/notifications/entry_shell.h).
 
 }  // namespace rvm

@@ -87,23 +87,6 @@ const std::vector<std::string>& PersonIdKindPickList() {
     return items;
 }
 
-std::string Art123StateWord(dbf::DataSetState state) {
-    switch (state) {
-        case dbf::DataSetState::Browse: return " прегл" "e" "д";  // the "e" is Latin
-        case dbf::DataSetState::Edit: return " редактиране";
-        case dbf::DataSetState::Insert: return " нов эапис";
-        case dbf::DataSetState::Inactive: break;
-    }
-    return "друг режим";
-}
-
-std::string Art123PositionText(dbf::DataSetState state, std::uint32_t recNo,
-                               std::uint32_t count) {
-    const std::string word = Art123StateWord(state);
-    if (recNo == 0 || state == dbf::DataSetState::Insert) return word;
-    return std::to_string(recNo) + " of " + std::to_string(count) + word;
-}
-
 Cp1251 ShownNewEmployer(bool exported, const Cp1251& rowF5, const Cp1251& activeId) {
     return exported ? rowF5 : activeId;
 }
@@ -131,22 +114,22 @@ const char* HeaderColumn(Art123HeaderField field) {
     return art123::ChangeDate;
 }
 
-Cp1251& HeaderValue(Art123HeaderValues& header, Art123HeaderField field) {
+Cp1251& HeaderValue(Art123Header& header, Art123HeaderField field) {
     switch (field) {
-        case Art123HeaderField::F1: return header.f1;
-        case Art123HeaderField::F2: return header.f2;
-        case Art123HeaderField::F3: return header.f3;
-        case Art123HeaderField::F4: return header.f4;
-        case Art123HeaderField::F5: return header.f5;
+        case Art123HeaderField::F1: return header.relationshipKind;
+        case Art123HeaderField::F2: return header.correctionCode;
+        case Art123HeaderField::F3: return header.changeBasis;
+        case Art123HeaderField::F4: return header.previousEmployer;
+        case Art123HeaderField::F5: return header.newEmployer;
         case Art123HeaderField::F13: break;
     }
-    return header.f13;
+    return header.changeDate;
 }
 
-Art123HeaderValues HeaderOfLastRow(const AppFolders& folders) {
+Art123Header HeaderOfLastRow(const AppFolders& folders) {
     dbf::DbfTable table(TablePath(folders), dbf::TableAccess::Read);
     table.GotoBottom();
-    Art123HeaderValues header;
+    Art123Header header;
     if (table.RecNo() == 0 || table.Eof()) return header;
     for (Art123HeaderField f : {Art123HeaderField::F1, Art123HeaderField::F2, Art123HeaderField::F3,
                                 Art123HeaderField::F4, Art123HeaderField::F5, Art123HeaderField::F13})
@@ -154,21 +137,24 @@ Art123HeaderValues HeaderOfLastRow(const AppFolders& folders) {
     return header;
 }
 
-void StartBatchIfExported(Art123HeaderValues& header, bool lastRowExported) {
+void StartBatchIfExported(Art123Header& header, bool lastRowExported) {
     if (!lastRowExported) return;
-    header.f1.clear();
-    header.f2.clear();
-    header.f3.clear();
-    header.f5.clear();
+    header.relationshipKind.clear();
+    header.correctionCode.clear();
+    header.changeBasis.clear();
+    header.newEmployer.clear();
 }
 
-std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123HeaderValues& header,
+std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123Header& header,
                                                          const Cp1251& activeId,
                                                          bool tableHasRows) {
     if (!tableHasRows) return {};
-    return {{art123::RelationshipKind, header.f1}, {art123::CorrectionCode, header.f2},
-            {art123::ChangeBasis, header.f3},      {art123::PreviousEmployer, header.f4},
-            {art123::ChangeDate, header.f13},      {art123::NewEmployer, activeId}};
+    return {{art123::RelationshipKind, header.relationshipKind},
+            {art123::CorrectionCode, header.correctionCode},
+            {art123::ChangeBasis, header.changeBasis},
+            {art123::PreviousEmployer, header.previousEmployer},
+            {art123::ChangeDate, header.changeDate},
+            {art123::NewEmployer, activeId}};
 }
 
 std::vector<std::uint32_t> BatchRows(const AppFolders& folders) {

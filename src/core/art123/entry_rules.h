@@ -7,15 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/art123/header.h"
 #include "core/base/globals.h"
-#include "core/dbf/dbf_dataset.h"
 #include "core/text/cp1251.h"
 
 // What the Art. 123 entry window decides by rule rather than by layout: the
 // texts that spell out the header codes, the identifier-kind flag of the
-// grid, the record counter, the employer shown, the header values a batch
-// of pending rows shares and which rows they spread to, and the calendar's
-// preset. The window shows what these return.
+// grid, the employer shown, the header values a batch of pending rows shares
+// (Art123Header) and which rows they spread to, and the calendar's preset.
+// The window shows what these return; the record counter is both windows'
+// (core/notifications/entry_shell.h).
 
 namespace rvm {
 
@@ -48,13 +49,6 @@ const std::vector<std::string>& PersonIdKindPickList();
 
 // ---- what the window shows about the current row ------------------------------
 
-// " преглeд" (its "e" is Latin), " редактиране", " нов эапис", "друг режим".
-std::string Art123StateWord(dbf::DataSetState state);
-// "3 of 10" followed by the state word; the word alone while inserting or
-// when there is no current row (recNo 0).
-std::string Art123PositionText(dbf::DataSetState state, std::uint32_t recNo,
-                               std::uint32_t count);
-
 // The F5 label: the active employer's identifier for a pending row, the
 // row's own F5 for an exported one.
 Cp1251 ShownNewEmployer(bool exported, const Cp1251& rowF5, const Cp1251& activeId);
@@ -73,30 +67,23 @@ std::string ExportedMarker(bool exported);
 
 // ---- the header of a batch ------------------------------------------------------
 
-// The six header values the window remembers: what new rows receive, what a
-// changed header spreads over the pending rows and what the export writes
-// into every row it marks.
-struct Art123HeaderValues {
-    Cp1251 f1, f2, f3, f4, f5, f13;
-};
-
 // One of the six header columns.
 enum class Art123HeaderField { F1, F2, F3, F4, F5, F13 };
 const char* HeaderColumn(Art123HeaderField field);  // "F1", ..., "F13"
-Cp1251& HeaderValue(Art123HeaderValues& header, Art123HeaderField field);
+Cp1251& HeaderValue(Art123Header& header, Art123HeaderField field);
 
 // The remembered values when the window is shown: those of the table's last
 // row; all empty for an empty table.
-Art123HeaderValues HeaderOfLastRow(const AppFolders& folders);
+Art123Header HeaderOfLastRow(const AppFolders& folders);
 
 // Before a row is inserted: when the table's last row is exported a new
 // batch starts, and F1, F2, F3 and F5 are forgotten; F4 and F13 stay.
-void StartBatchIfExported(Art123HeaderValues& header, bool lastRowExported);
+void StartBatchIfExported(Art123Header& header, bool lastRowExported);
 
 // The columns a new row receives when it is initialised: in a table with
 // rows, the remembered F1, F2, F3, F4 and F13 and the active employer as F5;
 // nothing in an empty table.
-std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123HeaderValues& header,
+std::vector<std::pair<std::string, Cp1251>> NewRowValues(const Art123Header& header,
                                                          const Cp1251& activeId,
                                                          bool tableHasRows);
 

@@ -115,7 +115,7 @@ std::vector<std::uint32_t> SelectRows(dbf::DbfTable& table, std::uint32_t last,
             std::vector<Cp1251> texts;
             for (const char* column : kArt123ScreenColumns) texts.push_back(marked(column));
             const Art123Screen screen = Art123ScreenOfRow(texts);
-            check->Check(t.RecNo(), CollectArt123Values(screen), screen.f6, screen.f6);
+            check->Check(t.RecNo(), CollectArt123Values(screen), screen.personId, screen.personId);
         }
     });
 }
@@ -126,7 +126,7 @@ bool FinishArt123Export(const AppFolders& folders, const Journal& journal) {
     FolderLock lock(folders);
     const auto& a = journal.arguments;
     const ExportRecord r{StampOfJournal(folders, Table(folders), journal, 6),
-                         {a[2], a[3], a[4], a[5], a[6]},
+                         {a[2], a[3], a[4], a[5], a[6], {}},
                          a[7]};
     return FinishExportJournal(folders, journal, TablePath(folders),
                                Art123FileName(r.activeId, r.fileNumber),
@@ -180,10 +180,10 @@ WrittenFile ExportArt123(const AppFolders& folders, const Art123Header& header,
     r.header = header;
     r.activeId = activeEmployerId;
     // The first row's F4 and F5 as marked name the employers of the file.
-    Art123Document doc(header.f4, activeEmployerId);
+    Art123Document doc(header.previousEmployer, activeEmployerId);
     ExportHooks hooks;
-    hooks.journalValues = {header.f1, header.f2, header.f3, header.f4, header.f13,
-                           activeEmployerId};
+    hooks.journalValues = {header.relationshipKind, header.correctionCode, header.changeBasis,
+                           header.previousEmployer, header.changeDate, activeEmployerId};
     hooks.checkedValues = hooks.journalValues;
     hooks.unfitValues = "Данните в заглавието на РВМ съдържат непозволени знаци.";
     hooks.fileName = [&](const std::string& number) {

@@ -49,8 +49,8 @@ std::string Art123RecreateCaption(const Cp1251& fileName);
 
 // Writes every pending row into the next file and marks it: INTID, DATETIME,
 // EXPORTED "1", FILENAME, the batch's header values `header` (F1, F2, F3, F4
-// and F13), `activeEmployerId` as F5, and ERRLINE its place in the file
-// ("00001", ...). Every pending row goes in, also one that lies between
+// and F13; not its F5), `activeEmployerId` as F5, and ERRLINE its place in
+// the file ("00001", ...). Every pending row goes in, also one that lies between
 // exported rows and is not in the preview's count. The file is named after
 // the first row's F5 as marked.
 //

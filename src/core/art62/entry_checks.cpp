@@ -73,12 +73,6 @@ ExitVerdict CheckExit(const RecordValues& values, const Art62Checks& checks, boo
                : ExitVerdict::OfferDelete;
 }
 
-DeleteVerdict CheckDelete(std::string_view exportedRaw, bool tableEmpty) {
-    if (exportedRaw == "1") return DeleteVerdict::RefuseExported;
-    if (tableEmpty) return DeleteVerdict::RefuseEmpty;
-    return DeleteVerdict::Ask;
-}
-
 CodeName LookupCodeName(CodeBox box, std::string_view code, CodeLookups& lookups) {
     if (code.empty()) return {};
     CodeName result;

@@ -8,6 +8,7 @@
 
 #include "core/art62/entry_rules.h"
 #include "core/notifications/duplicate_index.h"
+#include "core/notifications/entry_shell.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 #include "core/validation/record_validator.h"
@@ -113,10 +114,6 @@ enum class ExitVerdict {
     OfferDelete,    // incomplete: asked whether to delete it
 };
 ExitVerdict CheckExit(const RecordValues& values, const Art62Checks& checks, bool editing);
-
-// Deleting the current record.
-enum class DeleteVerdict { RefuseExported, RefuseEmpty, Ask };
-DeleteVerdict CheckDelete(std::string_view exportedRaw, bool tableEmpty);
 
 // The classifier code boxes of fields 19, 21 and 22.
 enum class CodeBox { Occupation, Activity, Settlement };

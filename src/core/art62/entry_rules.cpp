@@ -51,22 +51,6 @@ std::string EmployerKindText(std::string_view kind) {
     return Cp1251ToUtf8(kind);
 }
 
-std::string StateWord(dbf::DataSetState state) {
-    switch (state) {
-        case dbf::DataSetState::Browse: return " прегл" "e" "д";  // the "e" is Latin
-        case dbf::DataSetState::Edit: return " редактиране";
-        case dbf::DataSetState::Insert: return " нов эапис";
-        case dbf::DataSetState::Inactive: break;
-    }
-    return "друг режим";
-}
-
-std::string RecordCounterText(dbf::DataSetState state, std::uint32_t recNo, std::uint32_t count) {
-    const std::string word = StateWord(state);
-    if (recNo == 0 || state == dbf::DataSetState::Insert) return word;
-    return std::to_string(recNo) + " of " + std::to_string(count) + word;
-}
-
 ColumnValues NewRecordValues(const Cp1251& activeId, const Cp1251& activeKind) {
     return {{art62::EmployerId, activeId}, {art62::EmployerIdKind, activeKind}};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,14 +8,14 @@
 #include <vector>
 
 #include "core/base/globals.h"
-#include "core/dbf/dbf_dataset.h"
 #include "core/text/cp1251.h"
 #include "core/validation/record_validator.h"
 
 // What the Art. 62 entry window decides by rule rather than by layout: the
 // captions that spell out a code, which field groups a document type shows,
-// the record counter, the employer shown, the padding of codes and periods and
-// the values the checks take from the window.
+// the employer shown, the padding of codes and periods and the values the
+// checks take from the window. The record counter is both windows' (see
+// core/notifications/entry_shell.h).
 
 namespace rvm {
 
@@ -32,13 +31,6 @@ std::string CodeNameCaption(Art62List list, int position, std::string_view item)
 
 // "0-ЕГН", "1-Булстат", "2-ЛНЧ"; any other kind as it is (UTF-8).
 std::string EmployerKindText(std::string_view kind);
-
-// The word the record counter ends with.
-std::string StateWord(dbf::DataSetState state);
-// "3 of 10" and the state word; the word alone for a new record or when there
-// is no current record (recNo 0).
-std::string RecordCounterText(dbf::DataSetState state, std::uint32_t recNo,
-                              std::uint32_t count);
 
 // The employer a record is shown with: a pending record with the active
 // employer, an exported one with the identifier it was sent with (an

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopedValueRollback>
@@ -71,7 +72,7 @@ TDataEntry2Dlg::TDataEntry2Dlg(const Art123Pickers& pickers, DuplicateIndex& dup
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       pickers_(pickers), duplicates_(duplicates) {
     BuildControls();
-    BuildMenu();
+    BuildCommands();
     source_ = new DataSource(data_, this);
     // Only the rows not yet in a file, until the user asks for all.
     data_.AddCalculatedField(kFlag, 3);
@@ -277,26 +278,53 @@ void TDataEntry2Dlg::FitGridTitles() {
     header->setFixedHeight(height + kMargin);
 }
 
-void TDataEntry2Dlg::BuildMenu() {
+void TDataEntry2Dlg::BuildCommands() {
+    // Each command is an action of the window: its key works wherever the
+    // focus is in the window (in a header list's open popup through the
+    // event filter), and its menu item, where it has one, is the same action
+    // and shows the key.
+    auto command = [this](const char* objectName, const char* text, const QKeySequence& key,
+                          std::function<void()> handler) {
+        auto* a = new QAction(Q(text), this);
+        a->setObjectName(QString::fromLatin1(objectName));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
+        return a;
+    };
+    command("ActionPost", "Запис [F2]", Qt::Key_F2, [this] { StoreCommand(); });
+    command("ActionFindNext", "Търсене следващ [F3]", Qt::Key_F3, [this] { FindNext(); });
+    command("ActionSearch", "Търсене [Ctrl-F]", QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { Search(); });
+    MenuRecreate = command("MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
+                           QKeySequence(Qt::CTRL | Qt::Key_F10), [this] {
+                               CommitCell();
+                               // Only a sent row's file is made again.
+                               if (!LabelExported->text().isEmpty()) SpeedButton1Click();
+                           });
+    MenuExport = command("MenuExport", "Файл за ЗЕФ [&F10]", Qt::Key_F10, [this] {
+        CommitCell();
+        OKBtnClick();
+    });
+    MenuExit = command("MenuExit", "Изход  [Esc]", Qt::Key_Escape, [this] { EscapeCommand(); });
+
     MainMenu = new QMenuBar(this);
     MainMenu->setGeometry(0, 0, width(), kMenuHeight);
-    auto action = [this](QMenu* menu, const char* objectName, const char* text,
-                         std::function<void()> handler) {
+    QMenu* file = MainMenu->addMenu(Q("Файл"));
+    file->addActions({MenuRecreate, MenuExport, MenuExit});
+    auto item = [this](QMenu* menu, const char* objectName, const char* text,
+                       std::function<void()> handler) {
         QAction* a = menu->addAction(Q(text));
         a->setObjectName(QString::fromLatin1(objectName));
         connect(a, &QAction::triggered, this, [handler] { handler(); });
         return a;
     };
-    QMenu* file = MainMenu->addMenu(Q("Файл"));
-    MenuRecreate = action(file, "MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
-                          [this] { SpeedButton1Click(); });
-    MenuExport = action(file, "MenuExport", "Файл за ЗЕФ [&F10]", [this] { OKBtnClick(); });
-    MenuExit = action(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); });
     QMenu* view = MainMenu->addMenu(Q("Изглед"));
-    MenuZoomMax = action(view, "MenuZoomMax", "Увеличаване размера на формата",
-                         [this] { Zoom(true); });
-    MenuZoomNormal = action(view, "MenuZoomNormal", "Възстановяване размера на формата",
-                            [this] { Zoom(false); });
+    MenuZoomMax = item(view, "MenuZoomMax", "Увеличаване размера на формата",
+                       [this] { Zoom(true); });
+    MenuZoomNormal = item(view, "MenuZoomNormal", "Възстановяване размера на формата",
+                          [this] { Zoom(false); });
     MenuZoomNormal->setEnabled(false);
     MenuHelp = MainMenu->addAction(Q("Помощ"));
     MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
@@ -431,8 +459,8 @@ void TDataEntry2Dlg::ShowNewEmployer() {
 void TDataEntry2Dlg::DataSourceDataChange() {
     if (!data_.Active()) return;
     const dbf::DataSetState state = data_.State();
-    LabelRecNo->setText(Q(Art123PositionText(state, data_.IsEmpty() ? 0 : data_.RecNo(),
-                                             data_.RecordCount())));
+    LabelRecNo->setText(
+        Q(RecordCounterText(state, data_.IsEmpty() ? 0 : data_.RecNo(), data_.RecordCount())));
     const bool exported = Exported();
     const Cp1251 fileName = data_.IsEmpty() ? Cp1251() : data_.FieldText(control::FileName);
     MenuRecreate->setEnabled(MayRecreateFile(fileName, ToCp1251(DBComboBox3->currentText())));
@@ -705,21 +733,21 @@ Art123Screen TDataEntry2Dlg::Screen() const {
     auto list = [](const DbComboBox* box) {
         return box->currentIndex() < 0 ? Cp1251() : ToCp1251(box->currentText());
     };
-    s.f1 = list(DBComboBox3);
-    s.f2 = list(DBComboBox1);
-    s.f3 = list(DBComboBox2);
-    s.f4 = ToCp1251(DBEdit1->text());
-    s.f5 = ToCp1251(LabelF5->text());
-    s.f13 = ToCp1251(DBEdit3->text());
+    s.header.relationshipKind = list(DBComboBox3);
+    s.header.correctionCode = list(DBComboBox1);
+    s.header.changeBasis = list(DBComboBox2);
+    s.header.previousEmployer = ToCp1251(DBEdit1->text());
+    s.header.newEmployer = ToCp1251(LabelF5->text());
+    s.header.changeDate = ToCp1251(DBEdit3->text());
     if (data_.Active()) {
-        s.f6 = data_.FieldText(col::PersonId);
-        s.f7 = data_.FieldText(col::PersonIdKind);
-        s.f8 = data_.FieldText(col::FirstName);
-        s.f9 = data_.FieldText(col::MiddleName);
-        s.f10 = data_.FieldText(col::FamilyName);
-        s.f11 = data_.FieldText(col::ContractDate);
-        s.f12 = data_.FieldText(col::BasisCode);
-        s.f14 = data_.FieldText(col::SettlementCode);
+        s.personId = data_.FieldText(col::PersonId);
+        s.personIdKind = data_.FieldText(col::PersonIdKind);
+        s.firstName = data_.FieldText(col::FirstName);
+        s.middleName = data_.FieldText(col::MiddleName);
+        s.familyName = data_.FieldText(col::FamilyName);
+        s.contractDate = data_.FieldText(col::ContractDate);
+        s.basisCode = data_.FieldText(col::BasisCode);
+        s.settlementCode = data_.FieldText(col::SettlementCode);
     }
     return s;
 }
@@ -780,7 +808,7 @@ void TDataEntry2Dlg::AfterInsert() {
 
 void TDataEntry2Dlg::BeforeEdit() {
     if (data_.GetFieldRaw(control::Exported) == "1") {
-        Tell(this, QString(), Q(kArt123ExportedChange), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         throw SilentAbort();
     }
 }
@@ -809,19 +837,20 @@ void TDataEntry2Dlg::AfterDelete() {
     Status(Q(kArt123Deleted));
 }
 
-bool TDataEntry2Dlg::AskDelete(bool fromBar) {
-    const Art123DeleteCheck check =
-        CheckArt123Delete(data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
-                                                             : Cp1251(),
-                          !data_.Active() || data_.RecordCount() == 0, fromBar);
+bool TDataEntry2Dlg::AskDelete(DeleteAsked asked) {
+    const DeleteCheck check =
+        CheckDelete(NotificationKind::Art123, asked,
+                    data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
+                                                       : Cp1251(),
+                    !data_.Active() || data_.RecordCount() == 0);
     switch (check.verdict) {
-        case Art123DeleteVerdict::RefuseExported:
+        case DeleteVerdict::RefuseExported:
             Tell(this, Q(check.caption), Q(check.message), MessageIcon::Warning);
             return false;
-        case Art123DeleteVerdict::RefuseEmpty:
+        case DeleteVerdict::RefuseEmpty:
             Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
             return false;
-        case Art123DeleteVerdict::Ask:
+        case DeleteVerdict::Ask:
             break;
     }
     return AskYesNo(this, Q(check.caption), Q(check.message));
@@ -829,7 +858,7 @@ bool TDataEntry2Dlg::AskDelete(bool fromBar) {
 
 void TDataEntry2Dlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
-    if (button == B::Delete && !AskDelete(true)) throw SilentAbort();
+    if (button == B::Delete && !AskDelete(DeleteAsked::Bar)) throw SilentAbort();
     if (button == B::Post) TakeShownHeader();
     if (button != B::Cancel || Exported()) return;
     // The new row stored unchecked is settled as the cancel begins.
@@ -838,9 +867,9 @@ void TDataEntry2Dlg::BeforeAction(int button) {
         Art123CancelCheck check;
         Guarded(this, [&] {
             // The row as the table holds it, not as it is being changed.
-            const Cp1251 storedF6 =
+            const Cp1251 storedPersonId =
                 data_.RecordTexts(data_.RecNo(), {data_.FieldIndex(col::PersonId)})[0];
-            check = CheckArt123BeforeCancel(storedF6, Checks(), true);
+            check = CheckArt123BeforeCancel(storedPersonId, Checks(), true);
         });
         if (check.verdict == Art123CancelVerdict::DeleteDuplicate) {
             Tell(this, Q(kArt123InfoCaption), Q(check.duplicateMessage), MessageIcon::Information);
@@ -854,7 +883,7 @@ void TDataEntry2Dlg::BeforeAction(int button) {
 }
 
 void TDataEntry2Dlg::DeleteByKey() {
-    if (AskDelete(false)) Guarded(this, [&] { data_.Delete(); });
+    if (AskDelete(DeleteAsked::Key)) Guarded(this, [&] { data_.Delete(); });
 }
 
 bool TDataEntry2Dlg::ExitCommand() {
@@ -924,8 +953,10 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
             HeaderExit(static_cast<QWidget*>(watched));
         return QDialog::eventFilter(watched, event);
     }
-    // A notice on the status line lasts until the user's next action.
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
+    // A notice on the status line lasts until the user's next action. The
+    // key of a command reaches the controls only as its shortcut override.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride ||
+         event->type() == QEvent::MouseButtonPress) &&
         isVisible() && !StatusLine->text().isEmpty())
         Status(QString());
     if (event->type() != QEvent::KeyPress || !isVisible())
@@ -934,38 +965,21 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
+    // A header list's open popup is a window of its own, out of the reach of
+    // the window's shortcuts; a command's key there runs the command.
+    if (widget && widget->window()->windowType() == Qt::Popup)
+        for (QAction* command : actions())
+            if (command->shortcut() == QKeySequence(key->keyCombination())) {
+                command->trigger();
+                return true;
+            }
+    // The window's commands are its actions (BuildCommands); here only the
+    // keys an edit box or the grid would otherwise take.
     switch (key->key()) {
-        case Qt::Key_Escape: {
-            // Outside the grid the window is asked to close as well, also
-            // when the row was kept; once, and judged by where the focus was
-            // before any box took it.
-            const bool fromGrid = inGrid;
-            if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
-            return true;
-        }
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (inGrid) return GridKey(key);
             focusNextChild();
-            return true;
-        case Qt::Key_F2:
-            if (data_.Active() && data_.Editing()) {
-                if (inGrid) CommitCell();
-                TakeShownHeader();
-                Guarded(this, [&] { data_.Post(); });
-            }
-            return true;
-        case Qt::Key_F10:
-            if (inGrid) CommitCell();
-            if (!ctrl) OKBtnClick();
-            else if (!LabelExported->text().isEmpty()) SpeedButton1Click();
-            return true;
-        case Qt::Key_F3:
-            FindNext();
-            return true;
-        case Qt::Key_F:
-            if (!ctrl) break;
-            Search();
             return true;
         case Qt::Key_Delete:
             if (!ctrl) break;
@@ -978,9 +992,29 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
+    // No other Ctrl chord reaches a control.
     if (ctrl && key->key() != Qt::Key_Control) return true;
     if (inGrid) return GridKey(key) || QDialog::eventFilter(watched, event);
     return QDialog::eventFilter(watched, event);
+}
+
+void TDataEntry2Dlg::StoreCommand() {
+    if (!data_.Active() || !data_.Editing()) return;
+    CommitCell();
+    TakeShownHeader();
+    Guarded(this, [&] { data_.Post(); });
+}
+
+void TDataEntry2Dlg::EscapeCommand() {
+    QWidget* focus = QApplication::focusWidget();
+    // Esc in an open cell is the cell's. The identifier kind's list closes
+    // its popup on it and lets the key on to here, with the list in focus.
+    if (qobject_cast<QComboBox*>(focus) && DBGrid1->viewport()->isAncestorOf(focus)) return;
+    // Outside the grid the window is asked to close as well, also when the
+    // row was kept; once, and judged by where the focus was before any box
+    // took it.
+    const bool fromGrid = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
+    if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
 }
 
 void TDataEntry2Dlg::CommitCell() {

@@ -14,6 +14,7 @@
 #include "core/art123/entry_checks.h"
 #include "core/art123/entry_rules.h"
 #include "core/dbf/dbf_dataset.h"
+#include "core/notifications/entry_shell.h"
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_db.h"
 
@@ -113,7 +114,8 @@ protected:
 
 private:
     void BuildControls();
-    void BuildMenu();
+    // The commands with their keys, and the menu.
+    void BuildCommands();
     void FitGridTitles();
     void WireDataSet();
 
@@ -161,7 +163,7 @@ private:
     void OnCalcFields();
     void BeforeAction(int button);
     // The checks and the question before a row is deleted; true to delete.
-    bool AskDelete(bool fromBar);
+    bool AskDelete(DeleteAsked asked);
     void DeleteByKey();
     // Stores the row as it is, without the save check. A new row stays in
     // editing afterwards (unless `stayEditing` is false: the caller takes
@@ -179,6 +181,10 @@ private:
     // Ctrl+Ins and the bar's New: a new row, the focus in its first cell.
     void NewRow();
     void FocusFirstCell();
+    // F2: the row being changed is stored with its check.
+    void StoreCommand();
+    // Esc and "Изход  [Esc]": the exit routine.
+    void EscapeCommand();
     // The exit routine; true when it asked the close question.
     bool ExitCommand();
     void Leave();
@@ -195,7 +201,7 @@ private:
     std::unique_ptr<ClassifierDb> classifiers_;
     QString criterion_;
     // The batch's header values: what new rows and the export copy in.
-    Art123HeaderValues header_;
+    Art123Header header_;
     Cp1251 activeId_;
     bool checksOn_ = true;  // the save check is attached
     bool hadRows_ = false;  // the table had rows when the new one was begun

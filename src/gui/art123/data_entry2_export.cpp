@@ -45,11 +45,10 @@ void TDataEntry2Dlg::OKBtnClick() {
     // and again in the export itself: the user is told which, and the window
     // goes to the first.
     const QString caption = Q(kArt123ExportCaption);
-    const Art123Header header{header_.f1, header_.f2, header_.f3, header_.f4, header_.f13};
     const Cp1251 activeId = ToCp1251(LabelF5->text());
     if (!GuardedRowCheck(
             this, caption,
-            [&] { CheckArt123ExportRows(folders, header, activeId, *classifiers_); },
+            [&] { CheckArt123ExportRows(folders, header_, activeId, *classifiers_); },
             [&](std::uint32_t recNo) { data_.GotoBookmark(recNo); }))
         return;
     if (Prompt().Message(this, caption, Q(Art123ExportQuestion(preview)),
@@ -61,7 +60,7 @@ void TDataEntry2Dlg::OKBtnClick() {
     const std::optional<WrittenFile> file = ExportShown(
         this, caption,
         [&](const ExportProgress& progress) {
-            return ExportArt123(folders, header, activeId, progress, classifiers_.get());
+            return ExportArt123(folders, header_, activeId, progress, classifiers_.get());
         },
         here);
     // The rows were marked behind the data set's back; the box shows them all.

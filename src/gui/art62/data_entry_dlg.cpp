@@ -61,7 +61,6 @@ constexpr int kRowTop = 284;
 constexpr int kRowHeight = 38;
 const char* const kGreen = "background-color: #c8ffc8;";
 
-const char* const kLocked = "Промени по изпратен РВМ не са позволени!";
 
 // How a box is typed into.
 enum class Key { None, Digits, Date, Amount };
@@ -563,7 +562,7 @@ void TDataEntryDlg::BuildControls() {
     kinds->MayOpen = [this] {
         if (!Exported()) return true;
         ComboBox1->setCurrentIndex(data_.GetFieldString(col::EmployeeIdKind) == "0" ? 0 : 1);
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         return false;
     };
     ComboBox1 = kinds;
@@ -905,7 +904,7 @@ void TDataEntryDlg::CodeBoxExit(const Field& field) {
 
 bool TDataEntryDlg::RefuseExported() {
     if (!Exported()) return false;
-    Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+    Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
     return true;
 }
 
@@ -1068,7 +1067,7 @@ void TDataEntryDlg::AfterInsert() {
 void TDataEntryDlg::BeforeEdit() {
     if (!hooksOn_) return;
     if (data_.GetFieldRaw(control::Exported) == "1") {
-        Tell(this, QString(), Q(kLocked), MessageIcon::Warning);
+        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
         throw SilentAbort();
     }
 }
@@ -1131,16 +1130,19 @@ void TDataEntryDlg::BeforeAction(int button) {
         return;
     }
     if (button == B::Delete) {
-        switch (CheckDelete(data_.GetFieldRaw(control::Exported), data_.RecordCount() == 0)) {
+        const DeleteCheck check = CheckDelete(NotificationKind::Art62, DeleteAsked::Bar,
+                                              data_.GetFieldRaw(control::Exported),
+                                              data_.RecordCount() == 0);
+        switch (check.verdict) {
             case DeleteVerdict::RefuseExported:
-                Tell(this, Q("Изтриване на РВМ"), Q("Не може да изтривате изпратени данни !     "),
+                Tell(this, Q(check.caption), Q(check.message),
                      MessageIcon::Warning);
                 throw SilentAbort();
             case DeleteVerdict::RefuseEmpty:
-                Tell(this, Q("Изтриване на РВМ"), Q("        Няма данни !"), MessageIcon::None);
+                Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
                 throw SilentAbort();
             case DeleteVerdict::Ask:
-                if (!AskYesNo(this, Q("Изтриване на РВМ"), Q("Сигурни ли сте ?   ")))
+                if (!AskYesNo(this, Q(check.caption), Q(check.message)))
                     throw SilentAbort();
         }
     }
@@ -1173,17 +1175,20 @@ void TDataEntryDlg::CopyRecord() {
 
 void TDataEntryDlg::DeleteByKey() {
     // The table's records count, not the new record on screen.
-    switch (CheckDelete(data_.Active() ? data_.GetFieldRaw(control::Exported) : Cp1251(),
-                        !data_.Active() || data_.RecordCount() == 0)) {
+    const DeleteCheck check = CheckDelete(
+        NotificationKind::Art62, DeleteAsked::Key,
+        data_.Active() ? data_.GetFieldRaw(control::Exported) : Cp1251(),
+        !data_.Active() || data_.RecordCount() == 0);
+    switch (check.verdict) {
         case DeleteVerdict::RefuseExported:
-            Tell(this, Q("Изтриване на РВМ"), Q("Не може да изтривате изпратени данни!"),
+            Tell(this, Q(check.caption), Q(check.message),
                  MessageIcon::Warning);
             return;
         case DeleteVerdict::RefuseEmpty:
-            Tell(this, Q("Изтриване на РВМ"), Q("        Няма данни !"), MessageIcon::None);
+            Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
             return;
         case DeleteVerdict::Ask:
-            if (AskYesNo(this, Q("Изтриване на РВМ"), Q("Сигурни ли сте ?   ")))
+            if (AskYesNo(this, Q(check.caption), Q(check.message)))
                 Guarded(this, [&] { data_.Delete(); });
     }
 }

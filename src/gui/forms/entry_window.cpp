@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "core/art62/entry_rules.h"
+#include "core/notifications/entry_shell.h"
 #include "core/base/globals.h"
 #include "core/base/table_layout.h"
 #include "core/notifications/notification_tables.h"

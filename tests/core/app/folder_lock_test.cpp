@@ -73,10 +73,7 @@ TEST(FolderLock, AnOperationInAnotherProgramKeepsEveryOtherOut) {
         {"counters at start", [&] { AgreeCounters(f, nullptr); }},
         {"Art. 62 export", [&] { ExportArt62(f, Active(f), Active(f)); }},
         {"Art. 123 export",
-         [&] {
-             const Art123HeaderValues h = HeaderOfLastRow(f);
-             ExportArt123(f, {h.f1, h.f2, h.f3, h.f4, h.f13}, Active(f));
-         }},
+         [&] { ExportArt123(f, HeaderOfLastRow(f), Active(f)); }},
         {"Art. 62 re-creation", [&] { RecreateArt62File(f, Active(f), "00007"); }},
         {"Art. 123 re-creation", [&] { RecreateArt123File(f, "00007"); }},
         {"file counter", [&] { NextFileCounter(f); }},

@@ -88,7 +88,7 @@ TEST(Art123File, ReadsBackIntoRecordValues) {
 
 TEST(Art123File, NamesAndMarks) {
     EXPECT_EQ(Art123FileName(" 831826256 ", "00042"), "RVM123_831826256-00042.xml");
-    const Art123Header header{"01", "0", "3", "121759222", "01.02.2025"};
+    const Art123Header header{"01", "0", "3", "121759222", "01.02.2025", ""};
     const ExportMarks marks =
         Art123ExportMarks("00008", "05.01.2025 09:07:03", "999999999 ", header, "831826256", 3);
     const ExportMarks expected = {

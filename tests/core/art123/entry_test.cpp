@@ -1,6 +1,6 @@
 // The rules of the Art. 123 entry window on a real data folder: the header
 // of a batch and the rows it spreads to, the values the validator gets, the
-// store, cancel, exit and delete verdicts with the control to focus, and the
+// store, cancel and exit verdicts with the control to focus, and the
 // duplicate control over pending rows.
 
 #include <gtest/gtest.h>
@@ -57,9 +57,15 @@ Art123Screen Screen(const std::string& person,
         {"9", ""},      {"10", "Иванов"},    {"11", "05.01.2019"}, {"12", "01"},
         {"13", "01.02.2025"}, {"14", "68134"}};
     for (const auto& [k, v] : changes) f[k] = v;
-    return {W(f["1"]), W(f["2"]), W(f["3"]),  W(f["4"]),  W(f["5"]),  W(f["13"]),
-            W(f["6"]), W(f["7"]), W(f["8"]),  W(f["9"]),  W(f["10"]), W(f["11"]),
-            W(f["12"]), W(f["14"])};
+    return {{W(f["1"]), W(f["2"]), W(f["3"]), W(f["4"]), W(f["13"]), W(f["5"])},
+            W(f["6"]),
+            W(f["7"]),
+            W(f["8"]),
+            W(f["9"]),
+            W(f["10"]),
+            W(f["11"]),
+            W(f["12"]),
+            W(f["14"])};
 }
 
 // A program folder with an Art. 123 table of the given rows and the shipped
@@ -143,14 +149,14 @@ TEST_F(Art123EntryTest, SpreadingWaitsForARowHeldElsewhere) {
 // exported last row a new batch keeps only F4 and F13.
 TEST_F(Art123EntryTest, NewRowsTakeTheBatchHeader) {
     Add({});
-    EXPECT_EQ(HeaderOfLastRow(p_.folders).f1, "");
+    EXPECT_EQ(HeaderOfLastRow(p_.folders).relationshipKind, "");
     EXPECT_TRUE(NewRowValues(HeaderOfLastRow(p_.folders), kActive, false).empty());
 
     Add({Person("7501020018", "2"), Person("8001010013", "1", true)});
-    Art123HeaderValues header = HeaderOfLastRow(p_.folders);
-    EXPECT_EQ(header.f2, "1");
-    EXPECT_EQ(header.f5, kActive);
-    EXPECT_EQ(header.f13, "01.02.2025");
+    Art123Header header = HeaderOfLastRow(p_.folders);
+    EXPECT_EQ(header.correctionCode, "1");
+    EXPECT_EQ(header.newEmployer, kActive);
+    EXPECT_EQ(header.changeDate, "01.02.2025");
     StartBatchIfExported(header, true);
     using Values = std::vector<std::pair<std::string, Cp1251>>;
     EXPECT_EQ(NewRowValues(header, "999999999", true),
@@ -335,7 +341,7 @@ TEST_F(Art123EntryTest, UncheckedNewRowStaysOnlyWhenItWouldPass) {
         EXPECT_EQ(CheckArt123UncheckedRow(c.stored, Checks(2, true)), c.verdict) << c.what;
 }
 
-TEST_F(Art123EntryTest, ExitAndDeleteVerdicts) {
+TEST_F(Art123EntryTest, ExitVerdicts) {
     Add({Person("7501020018")});
     EXPECT_EQ(CheckArt123Exit(Screen("", {{"7", ""}}), Checks(2, false), false),
               Art123ExitVerdict::Close);
@@ -343,31 +349,9 @@ TEST_F(Art123EntryTest, ExitAndDeleteVerdicts) {
               Art123ExitVerdict::StoreAndClose);
     // An empty new row carries the batch's header and nothing else.
     Art123Screen empty = Screen("");
-    empty.f7 = empty.f8 = empty.f10 = empty.f11 = empty.f12 = empty.f14 = "";
+    empty.personIdKind = empty.firstName = empty.familyName = empty.contractDate =
+        empty.basisCode = empty.settlementCode = "";
     EXPECT_EQ(CheckArt123Exit(empty, Checks(2, false), true), Art123ExitVerdict::OfferDelete);
-
-    struct Case {
-        const char* exported;
-        bool empty, fromBar;
-        Art123DeleteVerdict verdict;
-        const char* message;
-        const char* caption;
-    };
-    const Case cases[] = {
-        {"1", false, true, Art123DeleteVerdict::RefuseExported,
-         "Не може да изтривате изпратени данни!", "Изтриване на РВМ"},
-        {"1", false, false, Art123DeleteVerdict::RefuseExported,
-         "Не може да изтривате изпратени данни!", "Изтриване на запис"},
-        {"", true, true, Art123DeleteVerdict::RefuseEmpty, "        Няма данни !",
-         "Изтриване на запис"},
-        {" ", false, true, Art123DeleteVerdict::Ask, "Сигурни ли сте ?   ", "Изтриване на запис"},
-    };
-    for (const Case& c : cases) {
-        const Art123DeleteCheck check = CheckArt123Delete(c.exported, c.empty, c.fromBar);
-        EXPECT_EQ(check.verdict, c.verdict) << c.message;
-        EXPECT_EQ(check.message, c.message);
-        EXPECT_EQ(check.caption, c.caption);
-    }
 }
 
 TEST(Art123Rules, GridFlagAndKeysAndHeaderTexts) {
@@ -388,8 +372,6 @@ TEST(Art123Rules, GridFlagAndKeysAndHeaderTexts) {
     EXPECT_EQ(Art123CodeCaption(Art123List::ChangeBasis, "12"), "");
     EXPECT_EQ(Art123ListItems(Art123List::ChangeBasis).size(), 11u);
 
-    EXPECT_EQ(Art123PositionText(dbf::DataSetState::Browse, 3, 10), "3 of 10 прегл" "e" "д");
-    EXPECT_EQ(Art123PositionText(dbf::DataSetState::Insert, 11, 11), " нов эапис");
     EXPECT_EQ(ShownEmployerName(""), std::nullopt);
     EXPECT_EQ(ShownEmployerName(W("Фирма")), W(" Фирма "));
 }

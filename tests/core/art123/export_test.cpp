@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 using test::Row;
 using V = std::vector<std::string>;
 
-const Art123Header kHeader{"01", "0", "1", "831826256", "01.02.2025"};
+const Art123Header kHeader{"01", "0", "1", "831826256", "01.02.2025", ""};
 
 // A row about `person` as the window stores it in the batch of kHeader.
 Row Person(const std::string& person, const std::string& firstName = "Иван",
@@ -148,7 +148,7 @@ TEST(Art123Export, MarksThePendingRowsWithTheNextFile) {
     const Art123ExportPreview preview = PreviewArt123Export(f.p.folders);
     EXPECT_EQ(preview.count, 2);
 
-    const Art123Header changed{"01", "2", "1", "831826256", "02.02.2025"};
+    const Art123Header changed{"01", "2", "1", "831826256", "02.02.2025", ""};
     const WrittenFile file = f.Export(changed);
     EXPECT_EQ(file.fileNumber, "00008");
     EXPECT_EQ(file.fileName, "RVM123_121759222-00008.xml");
@@ -242,7 +242,7 @@ TEST(Art123Export, EveryBasisOfTheChangePassesTheFileCheck) {
         row[2].second = basis;  // F3
         ExportFolder f({row});
         Art123Header header = kHeader;
-        header.f3 = basis;
+        header.changeBasis = basis;
         const WrittenFile file = f.Export(header);
         EXPECT_NE(test::ReadFileBytes(file.path).find(std::string("<correctiontype>") + basis +
                                                       "</correctiontype>"),
@@ -465,11 +465,11 @@ TEST(Art123ExportCheck, RowsThatFailTheCheckStopTheExport) {
          {"Ред 3, ЕГН 7501020018: дублира ЕГН от ред 2"}},
         {"a basis of the change beyond 11 in the batch's header",
          {Person("7501020018")},
-         {"01", "0", "12", "831826256", "01.02.2025"},
+         {"01", "0", "12", "831826256", "01.02.2025", ""},
          {"Ред 1, ЕГН 7501020018: " + Message(22)}},
         {"the header as marked, not the row's own values, is judged",
          {Changed(Person("7501020018"), {{"F3", "12"}})},
-         {"01", "0", "1", "", "01.02.2025"},
+         {"01", "0", "1", "", "01.02.2025", ""},
          {"Ред 1, ЕГН 7501020018: " + Message(54)}},
     };
     ClassifierDb classifiers{test::DistData("NKPD2006.db")};

@@ -245,21 +245,6 @@ TEST_F(EntryChecksTest, ExitVerdicts) {
     EXPECT_EQ(CheckExit(RecordValues(Art62ValueCount), Checks(2), true), ExitVerdict::OfferDelete);
 }
 
-TEST(Art62Delete, Verdicts) {
-    struct Case {
-        std::string exported;
-        bool tableEmpty;
-        DeleteVerdict verdict;
-    };
-    const Case cases[] = {
-        {"1", false, DeleteVerdict::RefuseExported}, {" ", false, DeleteVerdict::Ask},
-        {"", false, DeleteVerdict::Ask},             {" ", true, DeleteVerdict::RefuseEmpty},
-        {"0", false, DeleteVerdict::Ask},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckDelete(c.exported, c.tableEmpty), c.verdict) << "\"" << c.exported << "\"";
-}
-
 TEST(Art62CodeNames, Lookups) {
     ClassifierDb db(test::DistData("NKPD2006.db"));
     struct Case {

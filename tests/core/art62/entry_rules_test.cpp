@@ -11,8 +11,6 @@
 namespace rvm {
 namespace {
 
-using dbf::DataSetState;
-
 Cp1251 W(const std::string& utf8) { return Utf8ToCp1251(utf8); }
 
 // The window's boxes by printed field name ("23A", "16A" included), UTF-8.
@@ -78,27 +76,6 @@ TEST(Art62Captions, EmployerKindTexts) {
     for (const auto& [kind, text] : cases) EXPECT_EQ(EmployerKindText(kind), text) << kind;
     // A kind the table does not know is shown as the record holds it.
     EXPECT_EQ(EmployerKindText(W("Я")), "Я");
-}
-
-TEST(Art62Captions, RecordCounter) {
-    // The browse word is spelled with a Latin "e" as its sixth letter.
-    const std::string browse = " прегл" "\x65" "д";
-    struct Case {
-        DataSetState state;
-        std::uint32_t recNo, count;
-        std::string text;
-    };
-    const Case cases[] = {
-        {DataSetState::Browse, 3, 10, "3 of 10" + browse},
-        {DataSetState::Edit, 10, 10, "10 of 10 редактиране"},
-        {DataSetState::Insert, 11, 10, " нов эапис"},
-        {DataSetState::Insert, 0, 0, " нов эапис"},
-        {DataSetState::Browse, 0, 0, browse},
-        {DataSetState::Inactive, 0, 0, "друг режим"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RecordCounterText(c.state, c.recNo, c.count), c.text)
-            << int(c.state) << " " << c.recNo;
 }
 
 TEST(Art62Captions, EmployerShownForARecord) {

@@ -80,7 +80,7 @@ TEST(TableLayout, ATableNotInTheLayoutIsRefusedBeforeAnythingIsWritten) {
         {"Art. 123 export, file name cut", Art123TableName,
          Altered(Art123FieldSpecs(), "FILENAME", 10),
          [](const AppFolders& f) {
-             ExportArt123(f, {"01", "0", "5", "121759222", "01.03.2025"}, "121759222");
+             ExportArt123(f, {"01", "0", "5", "121759222", "01.03.2025", ""}, "121759222");
          },
          "FILENAME"},
         {"the register's counter", EmployerTableName, Altered(EmployerFieldSpecs(), "INTCNT", 2),
