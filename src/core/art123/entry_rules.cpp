@@ -96,12 +96,6 @@ std::optional<Cp1251> ShownEmployerName(const Cp1251& activeName) {
     return " " + activeName + " ";
 }
 
-bool MayRecreateFile(std::string_view fileName, std::string_view f1Text) {
-    return !fileName.empty() && !f1Text.empty();
-}
-
-std::string ExportedMarker(bool exported) { return exported ? "включен във файл" : ""; }
-
 const char* HeaderColumn(Art123HeaderField field) {
     switch (field) {
         case Art123HeaderField::F1: return art123::RelationshipKind;

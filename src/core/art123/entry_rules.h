@@ -57,14 +57,6 @@ Cp1251 ShownNewEmployer(bool exported, const Cp1251& rowF5, const Cp1251& active
 // nullopt (the label hidden) when the name is empty.
 std::optional<Cp1251> ShownEmployerName(const Cp1251& activeName);
 
-// The re-creation menu item is enabled exactly when the row has a FILENAME
-// and the F1 list shows an item.
-bool MayRecreateFile(std::string_view fileName, std::string_view f1Text);
-
-// The red marker of an exported row ("включен във файл"), empty for a
-// pending one; UTF-8.
-std::string ExportedMarker(bool exported);
-
 // ---- the header of a batch ------------------------------------------------------
 
 // One of the six header columns.

@@ -18,6 +18,12 @@ std::string RecordCounterText(dbf::DataSetState state, std::uint32_t recNo, std:
     return std::to_string(recNo) + " of " + std::to_string(count) + word;
 }
 
+std::string ExportedMarker(bool exported) { return exported ? "включен във файл" : ""; }
+
+bool MayRecreateFile(std::string_view fileName, std::string_view kindText) {
+    return !fileName.empty() && !kindText.empty();
+}
+
 DeleteCheck CheckDelete(NotificationKind kind, DeleteAsked asked, std::string_view exportedRaw,
                         bool tableEmpty) {
     // The Art. 62 window names every box after the notification; the

@@ -30,6 +30,14 @@ std::string RecordCounterText(dbf::DataSetState state, std::uint32_t recNo,
 // The warning (no caption) when a sent record is to be changed; UTF-8.
 inline constexpr const char* kSentRecordLocked = "Промени по изпратен РВМ не са позволени!";
 
+// The red marker of a sent record ("включен във файл"), empty for a pending
+// one; UTF-8.
+std::string ExportedMarker(bool exported);
+
+// Whether the file of the record in hand can be made again: it has a file
+// name and a kind of relationship (field 1).
+bool MayRecreateFile(std::string_view fileName, std::string_view kindText);
+
 // ---- deleting the current record ----------------------------------------------------
 
 enum class DeleteVerdict {

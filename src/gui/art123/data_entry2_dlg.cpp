@@ -69,23 +69,14 @@ QStringList Items(Art123List list) {
 
 TDataEntry2Dlg::TDataEntry2Dlg(const Art123Pickers& pickers, DuplicateIndex& duplicates,
                                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      pickers_(pickers), duplicates_(duplicates) {
+    : EntryWindow(NotificationKind::Art123, duplicates, parent), pickers_(pickers) {
     BuildControls();
     BuildCommands();
-    source_ = new DataSource(data_, this);
     // Only the rows not yet in a file, until the user asks for all.
     data_.AddCalculatedField(kFlag, 3);
     data_.SetFilter("exported <> '1'");
     data_.SetFiltered(true);
     WireDataSet();
-    setModal(true);
-}
-
-TDataEntry2Dlg::~TDataEntry2Dlg() {
-    // The controls go before the data set they are bound to.
-    delete source_;
-    source_ = nullptr;
 }
 
 void TDataEntry2Dlg::BuildControls() {
@@ -174,36 +165,6 @@ void TDataEntry2Dlg::BuildControls() {
     CheckBox1->installEventFilter(this);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { ViewFilterClicked(); });
 
-    // The navigator bar and find next.
-    DBNavigator1 = new DbNavigator(this);
-    DBNavigator1->setGeometry(Down({8, 4, 286, 25}));
-    DBNavigator1->SetButtonVisible(DbNavigator::Copy, false);
-    const std::pair<DbNavigator::Button, const char*> hints[] = {
-        {DbNavigator::First, "Първи"},
-        {DbNavigator::Prior, "Предишен"},
-        {DbNavigator::Next, "Следващ"},
-        {DbNavigator::Last, "Последен"},
-        {DbNavigator::New, "Нов [Ctrl-Ins]"},
-        {DbNavigator::Copy, "Копие"},
-        {DbNavigator::Edit, "Редактиране"},
-        {DbNavigator::Delete, "Изтриване [Ctrl-Del]"},
-        {DbNavigator::Post, "Запис [F2]"},
-        {DbNavigator::Cancel, "Отказ [Esc]"},
-        {DbNavigator::Search, "Търсене [Ctrl-F]"},
-        {DbNavigator::Refresh, "Обновяване"},
-    };
-    for (const auto& [button, hint] : hints) DBNavigator1->SetHint(button, Q(hint));
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setGeometry(Down({298, 4, 26, 25}));
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    SpeedButton2->setToolTip(Q("Търсене следващ [F3]"));
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* w : {static_cast<QWidget*>(DBNavigator1), static_cast<QWidget*>(SpeedButton2)}) {
-        w->installEventFilter(this);
-        for (QWidget* inner : w->findChildren<QWidget*>()) inner->installEventFilter(this);
-    }
-
     for (QToolButton* b : {PopupCalBtn1, PopupCalBtn2}) {
         b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         b->setToolTip(Q("Показва календар"));
@@ -279,56 +240,26 @@ void TDataEntry2Dlg::FitGridTitles() {
 }
 
 void TDataEntry2Dlg::BuildCommands() {
-    // Each command is an action of the window: its key works wherever the
-    // focus is in the window (in a header list's open popup through the
-    // event filter), and its menu item, where it has one, is the same action
-    // and shows the key.
-    auto command = [this](const char* objectName, const char* text, const QKeySequence& key,
-                          std::function<void()> handler) {
-        auto* a = new QAction(Q(text), this);
-        a->setObjectName(QString::fromLatin1(objectName));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-        return a;
+    BuildShell(286);
+    DBNavigator1->SetButtonVisible(DbNavigator::Copy, false);
+    const std::pair<DbNavigator::Button, const char*> hints[] = {
+        {DbNavigator::First, "Първи"},
+        {DbNavigator::Prior, "Предишен"},
+        {DbNavigator::Next, "Следващ"},
+        {DbNavigator::Last, "Последен"},
+        {DbNavigator::New, "Нов [Ctrl-Ins]"},
+        {DbNavigator::Copy, "Копие"},
+        {DbNavigator::Edit, "Редактиране"},
+        {DbNavigator::Delete, "Изтриване [Ctrl-Del]"},
+        {DbNavigator::Post, "Запис [F2]"},
+        {DbNavigator::Cancel, "Отказ [Esc]"},
+        {DbNavigator::Search, "Търсене [Ctrl-F]"},
+        {DbNavigator::Refresh, "Обновяване"},
     };
-    command("ActionPost", "Запис [F2]", Qt::Key_F2, [this] { StoreCommand(); });
-    command("ActionFindNext", "Търсене следващ [F3]", Qt::Key_F3, [this] { FindNext(); });
-    command("ActionSearch", "Търсене [Ctrl-F]", QKeySequence(Qt::CTRL | Qt::Key_F),
-            [this] { Search(); });
-    MenuRecreate = command("MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
-                           QKeySequence(Qt::CTRL | Qt::Key_F10), [this] {
-                               CommitCell();
-                               // Only a sent row's file is made again.
-                               if (!LabelExported->text().isEmpty()) SpeedButton1Click();
-                           });
-    MenuExport = command("MenuExport", "Файл за ЗЕФ [&F10]", Qt::Key_F10, [this] {
-        CommitCell();
-        OKBtnClick();
-    });
-    MenuExit = command("MenuExit", "Изход  [Esc]", Qt::Key_Escape, [this] { EscapeCommand(); });
-
-    MainMenu = new QMenuBar(this);
-    MainMenu->setGeometry(0, 0, width(), kMenuHeight);
-    QMenu* file = MainMenu->addMenu(Q("Файл"));
-    file->addActions({MenuRecreate, MenuExport, MenuExit});
-    auto item = [this](QMenu* menu, const char* objectName, const char* text,
-                       std::function<void()> handler) {
-        QAction* a = menu->addAction(Q(text));
-        a->setObjectName(QString::fromLatin1(objectName));
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-        return a;
-    };
-    QMenu* view = MainMenu->addMenu(Q("Изглед"));
-    MenuZoomMax = item(view, "MenuZoomMax", "Увеличаване размера на формата",
-                       [this] { Zoom(true); });
-    MenuZoomNormal = item(view, "MenuZoomNormal", "Възстановяване размера на формата",
-                          [this] { Zoom(false); });
-    MenuZoomNormal->setEnabled(false);
-    MenuHelp = MainMenu->addAction(Q("Помощ"));
-    MenuHelp->setObjectName(QStringLiteral("MenuHelp"));
-    connect(MenuHelp, &QAction::triggered, this, [] { Prompt().OpenHelp(HelpFilePath(), 0); });
+    for (const auto& [button, hint] : hints) DBNavigator1->SetHint(button, Q(hint));
+    AddKey(Qt::Key_F2, [this] { StoreCommand(); });
+    AddKey(Qt::Key_F3, [this] { FindNext(); });
+    AddKey(Qt::CTRL | Qt::Key_F, [this] { Search(); });
 }
 
 void TDataEntry2Dlg::WireDataSet() {
@@ -365,11 +296,8 @@ void TDataEntry2Dlg::WireDataSet() {
     DBEdit3->Bind(source_, Q(col::ChangeDate));
     DBGrid1->Bind(source_);
 
-    DBEdit1->SetKeyRule([](std::string_view text, char key) { return DigitKeyFilter(text, key, 13); });
-    DBEdit3->SetKeyRule([](std::string_view text, char key) {
-        const QDate today = QDate::currentDate();
-        return DateKeyFilter(text, key, 10, {today.year(), today.month(), today.day()});
-    });
+    DBEdit1->SetKeyRule(DigitsRule(13));
+    DBEdit3->SetKeyRule(DateRule());
     for (DbComboBox* list : {DBComboBox3, DBComboBox1, DBComboBox2})
         connect(list, &DbComboBox::changed, this, [this] { ShowMeanings(); });
     connect(PopupCalBtn1, &QToolButton::clicked, this, [this] { PickDate(true); });
@@ -380,31 +308,14 @@ void TDataEntry2Dlg::WireDataSet() {
 
 // ---- showing ----------------------------------------------------------------------
 
-void TDataEntry2Dlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnOwner(this);
-    // Coming back from one of its own dialogs does not count.
-    if (!data_.Active()) FormActivate();
-}
-
 void TDataEntry2Dlg::FormActivate() {
     Image1->setPixmap(ProgramPicture(QStringLiteral("ZefLogoSmall"))
                           .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     enterMoves_ = false;
     checksOn_ = true;
     uncheckedNew_ = 0;
+    if (!OpenTable()) return;
     const AppFolders& folders = ProgramFolders();
-    classifiers_ = std::make_unique<ClassifierDb>(ClassifierDb::PathIn(folders));
-    const bool opened = Guarded(this, [&] {
-        data_.SetDatabaseName(folders.DataDirNoSlash());
-        data_.SetTableName(ActiveTableName(NotificationKind::Art123));
-        RequireNotificationLayout(folders, NotificationKind::Art123);
-        data_.Open();
-    });
-    if (!opened) {
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
-        return;
-    }
     Status(QString());
     Cp1251 name;
     Guarded(this, [&] {
@@ -430,13 +341,6 @@ void TDataEntry2Dlg::FormActivate() {
     DataSourceDataChange();
 }
 
-bool TDataEntry2Dlg::Exported() const {
-    return data_.Active() && !data_.IsEmpty() && data_.State() != dbf::DataSetState::Insert &&
-           data_.GetFieldRaw(control::Exported) == "1";
-}
-
-void TDataEntry2Dlg::Status(const QString& text) { StatusLine->setText(text); }
-
 void TDataEntry2Dlg::ShowMeanings() {
     const std::pair<DbComboBox*, QLabel*> lists[] = {
         {DBComboBox3, LabelKind}, {DBComboBox1, LabelCorrection}, {DBComboBox2, LabelBasis}};
@@ -458,16 +362,8 @@ void TDataEntry2Dlg::ShowNewEmployer() {
 
 void TDataEntry2Dlg::DataSourceDataChange() {
     if (!data_.Active()) return;
-    const dbf::DataSetState state = data_.State();
-    LabelRecNo->setText(
-        Q(RecordCounterText(state, data_.IsEmpty() ? 0 : data_.RecNo(), data_.RecordCount())));
-    const bool exported = Exported();
-    const Cp1251 fileName = data_.IsEmpty() ? Cp1251() : data_.FieldText(control::FileName);
-    MenuRecreate->setEnabled(MayRecreateFile(fileName, ToCp1251(DBComboBox3->currentText())));
+    ShowRecordState(DBComboBox3->currentText());
     ShowMeanings();
-    LabelExported->setText(Q(ExportedMarker(exported)));
-    LabelFileName->setText(exported ? FromCp1251(fileName) : QString());
-    LabelDateTime->setText(exported ? FromCp1251(data_.FieldText(control::DateTime)) : QString());
     ShowNewEmployer();
 }
 
@@ -485,13 +381,8 @@ void TDataEntry2Dlg::ViewFilterClicked() {
     DataSourceDataChange();
 }
 
-void TDataEntry2Dlg::Zoom(bool larger) {
-    if (larger) zoom_.Enlarge();
-    else zoom_.Restore();
+void TDataEntry2Dlg::AfterZoom() {
     FitGridTitles();  // in the font of the new size
-    MenuZoomMax->setEnabled(!larger);
-    MenuZoomNormal->setEnabled(larger);
-    CentreOnOwner(this);
 }
 
 // ---- the header and the grid ------------------------------------------------------
@@ -685,45 +576,21 @@ void TDataEntry2Dlg::MoveToNextColumn() {
 
 void TDataEntry2Dlg::Search() {
     QWidget* focus = QApplication::focusWidget();
-    auto* box = qobject_cast<DbEdit*>(focus);
     const bool inGrid = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
-    if ((!box || box->window() != this) && !inGrid) {
-        Tell(this, Q("Грешка при търсене"), Q("Не сте в подходящо поле !     "),
-             MessageIcon::Warning);
+    QString column = FocusedBoxColumn();
+    if (column.isEmpty() && !inGrid) {
+        TellNoSearchField();
         return;
     }
-    const QString field = box ? box->FieldName()
-                              : DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
-    if (!SettleUncheckedRow()) return;
-    const std::optional<QString> typed =
-        Prompt().InputLine(this, Q("Критерий за търсене"), QString(), criterion_);
-    if (!typed) return;
-    criterion_ = *typed;
-    Guarded(this, [&] {
-        data_.First();
-        if (!data_.Locate(ToCp1251(field), {ToCp1251(criterion_)},
-                          {.caseInsensitive = false, .partialKey = true}))
-            Tell(this, Q("Търсене"), Q("Няма данни с [") + criterion_ + Q("]     "),
-                 MessageIcon::Information);
-    });
+    if (column.isEmpty()) column = DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
+    if (SettleUncheckedRow()) SearchIn(column);
 }
 
 void TDataEntry2Dlg::FindNext() {
-    if (criterion_.isEmpty()) {
-        Tell(this, Q("Търсене"), Q("Въведете критерий за търсене ..."), MessageIcon::Warning);
-        return;
-    }
-    if (!SettleUncheckedRow()) return;
-    auto* box = qobject_cast<DbEdit*>(QApplication::focusWidget());
-    const QString field = box && box->window() == this
-                              ? box->FieldName()
-                              : DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
-    Guarded(this, [&] {
-        if (!data_.LocateNext(ToCp1251(field), {ToCp1251(criterion_)}, -1,
-                              {.caseInsensitive = false, .partialKey = true}))
-            Tell(this, Q("Търсене"), Q("Няма други записи с [") + criterion_ + Q("]     "),
-                 MessageIcon::Warning);
-    });
+    if (!HasCriterion() || !SettleUncheckedRow()) return;
+    QString column = FocusedBoxColumn();
+    if (column.isEmpty()) column = DBGrid1->Columns()[std::size_t(DBGrid1->SelectedColumn())].field;
+    FindNextIn(column, "]     ");
 }
 
 // ---- the row's lifecycle ------------------------------------------------------------
@@ -828,11 +695,7 @@ void TDataEntry2Dlg::OnCalcFields() {
 
 void TDataEntry2Dlg::AfterDelete() {
     // The deleted row leaves the file at once.
-    data_.DisableControls();
-    data_.Close();
-    Guarded(this, [&] { PackActiveTable(ProgramFolders(), NotificationKind::Art123); });
-    Guarded(this, [&] { data_.Open(); });
-    data_.EnableControls();
+    RemoveDeleted();
     uncheckedNew_ = 0;
     Status(Q(kArt123Deleted));
 }
@@ -886,7 +749,7 @@ void TDataEntry2Dlg::DeleteByKey() {
     if (AskDelete(DeleteAsked::Key)) Guarded(this, [&] { data_.Delete(); });
 }
 
-bool TDataEntry2Dlg::ExitCommand() {
+bool TDataEntry2Dlg::ExitRoutine() {
     if (!data_.Active()) {
         done(QDialog::Rejected);
         return true;
@@ -928,13 +791,7 @@ void TDataEntry2Dlg::Leave() {
     done(QDialog::Rejected);
 }
 
-void TDataEntry2Dlg::reject() { ExitCommand(); }
-
-void TDataEntry2Dlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    if (data_.Active()) Leave();
-    else event->accept();
-}
+void TDataEntry2Dlg::reject() { ExitRoutine(); }
 
 // ---- keys -------------------------------------------------------------------------
 
@@ -965,14 +822,7 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
-    // A header list's open popup is a window of its own, out of the reach of
-    // the window's shortcuts; a command's key there runs the command.
-    if (widget && widget->window()->windowType() == Qt::Popup)
-        for (QAction* command : actions())
-            if (command->shortcut() == QKeySequence(key->keyCombination())) {
-                command->trigger();
-                return true;
-            }
+    if (PopupCommandKey(watched, key)) return true;
     // The window's commands are its actions (BuildCommands); here only the
     // keys an edit box or the grid would otherwise take.
     switch (key->key()) {
@@ -1005,7 +855,7 @@ void TDataEntry2Dlg::StoreCommand() {
     Guarded(this, [&] { data_.Post(); });
 }
 
-void TDataEntry2Dlg::EscapeCommand() {
+void TDataEntry2Dlg::ExitCommand() {
     QWidget* focus = QApplication::focusWidget();
     // Esc in an open cell is the cell's. The identifier kind's list closes
     // its popup on it and lets the key on to here, with the list in focus.
@@ -1014,7 +864,7 @@ void TDataEntry2Dlg::EscapeCommand() {
     // row was kept; once, and judged by where the focus was before any box
     // took it.
     const bool fromGrid = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
-    if (!ExitCommand() && !fromGrid && isVisible() && data_.Active()) Leave();
+    if (!ExitRoutine() && !fromGrid && isVisible() && data_.Active()) Leave();
 }
 
 void TDataEntry2Dlg::CommitCell() {

@@ -5,11 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <QDialog>
-
-#include "gui/forms/form_zoom.h"
-#include <QFont>
-#include <QRect>
+#include "gui/forms/entry_window.h"
 
 #include "core/art123/entry_checks.h"
 #include "core/art123/entry_rules.h"
@@ -53,29 +49,13 @@ struct Art123Pickers {
 // header change reaches, what is checked before a row is stored and how the
 // file for the agency is made are the core's rules; the window gathers what
 // they need and carries out their verdicts.
-class TDataEntry2Dlg : public QDialog {
+class TDataEntry2Dlg : public EntryWindow {
     Q_OBJECT
 public:
     TDataEntry2Dlg(const Art123Pickers& pickers, DuplicateIndex& duplicates,
                    QWidget* parent = nullptr);
-    ~TDataEntry2Dlg() override;
-
-    dbf::DbfDataSet& DataSet() { return data_; }
-
-    // Prints the cover letter of file `fileNumber` holding `count`
-    // notifications (the main window's reports dialog); `file` is where that
-    // file now lies, the copy when one was made.
-    std::function<void(const QString& fileNumber, int count, const QString& file)> ShowLetter;
 
     // The controls, by the names the program has always given them.
-    DbNavigator* DBNavigator1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;  // find next
-    QLabel* LabelRecNo = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* LabelTitle = nullptr;
-    QLabel* LabelExported = nullptr;  // "включен във файл"
-    QLabel* LabelFileName = nullptr;
-    QLabel* LabelDateTime = nullptr;
     DbComboBox* DBComboBox3 = nullptr;  // F1
     DbComboBox* DBComboBox1 = nullptr;  // F2
     DbComboBox* DBComboBox2 = nullptr;  // F3
@@ -92,25 +72,13 @@ public:
     QToolButton* BitBtn1 = nullptr;       // contract basis
     QToolButton* BitBtn2 = nullptr;       // settlement
     DbGrid* DBGrid1 = nullptr;
-    QLabel* StatusLine = nullptr;
-    QMenuBar* MainMenu = nullptr;
-    QAction* MenuRecreate = nullptr;
-    QAction* MenuExport = nullptr;
-    QAction* MenuExit = nullptr;
-    QAction* MenuZoomMax = nullptr;
-    QAction* MenuZoomNormal = nullptr;
-    QAction* MenuHelp = nullptr;
-
-    const QString& Criterion() const { return criterion_; }
 
 public slots:
-    // Esc and "Изход  [Esc]".
+    // The exit routine, without the close question Esc adds.
     void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildControls();
@@ -120,14 +88,12 @@ private:
     void WireDataSet();
 
     // ---- showing
-    void FormActivate();
+    void FormActivate() override;
+    void AfterZoom() override;
     void DataSourceDataChange();
     void ShowMeanings();
     void ShowNewEmployer();
-    bool Exported() const;
-    void Status(const QString& text);
     void ViewFilterClicked();
-    void Zoom(bool larger);
 
     // ---- the header and the grid
     // The exit rule of a header box: a value other than the remembered one
@@ -183,23 +149,20 @@ private:
     void FocusFirstCell();
     // F2: the row being changed is stored with its check.
     void StoreCommand();
-    // Esc and "Изход  [Esc]": the exit routine.
-    void EscapeCommand();
+    // Esc and "Изход  [Esc]": the exit routine, and outside the grid the
+    // close question as well.
+    void ExitCommand() override;
     // The exit routine; true when it asked the close question.
-    bool ExitCommand();
-    void Leave();
+    bool ExitRoutine();
+    void Leave() override;
 
     // ---- the file for the agency
-    void OKBtnClick();
-    void SpeedButton1Click();
-    void DeliverFile(const WrittenFile& file, bool recreated);
+    // An open cell's text goes to its row first.
+    void BeforeFileCommand() override { CommitCell(); }
+    void OKBtnClick() override;
+    void SpeedButton1Click() override;
 
     Art123Pickers pickers_;
-    DuplicateIndex& duplicates_;  // the owner's, for the duplicate control
-    dbf::DbfDataSet data_;
-    DataSource* source_ = nullptr;
-    std::unique_ptr<ClassifierDb> classifiers_;
-    QString criterion_;
     // The batch's header values: what new rows and the export copy in.
     Art123Header header_;
     Cp1251 activeId_;
@@ -210,7 +173,6 @@ private:
     std::uint32_t uncheckedNew_ = 0;
     bool enterMoves_ = false;  // the grid's Enter toggle
     std::vector<int> designWidths_;  // the grid's column widths before titles are fitted
-    FormZoom zoom_{this};
 };
 
 }  // namespace rvm::gui

@@ -83,9 +83,4 @@ void TDataEntry2Dlg::SpeedButton1Click() {
     DeliverFile(file, true);
 }
 
-// The shared hand-over; the member stays until the window's header loses it.
-void TDataEntry2Dlg::DeliverFile(const WrittenFile& file, bool recreated) {
-    DeliverWrittenFile(this, NotificationKind::Art123, file, recreated, ShowLetter);
-}
-
 }  // namespace rvm::gui

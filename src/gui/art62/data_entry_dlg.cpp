@@ -327,10 +327,10 @@ TDataEntryDlg::TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplic
     BuildShell(312, [this](QMenuBar* bar) {
         QMenu* reports = bar->addMenu(Q("Справки"));
         MenuHistory = MenuCommand(reports, "MenuHistory", "История за текущ ЕГН/ЛНЧ [&F4]",
-                                  [this] { PrintHistory(); });
+                                  [this] { PrintHistory(); }, Qt::Key_F4);
         MenuUnsent = MenuCommand(reports, "MenuUnsent",
                                  "Показва справка за всички неизпратени РВМ [&F5]",
-                                 [this] { PrintUnsentList(); });
+                                 [this] { PrintUnsentList(); }, Qt::Key_F5);
     });
     BuildKeys();
     WireDataSet();
@@ -601,21 +601,6 @@ void TDataEntryDlg::BuildKeys() {
             DBNavigator1->RefreshButtons();
         };
     };
-    // The menu commands carry their keys themselves, and the menus show them.
-    const std::pair<QAction*, QKeySequence> menuKeys[] = {
-        {MenuExit, Qt::Key_Escape}, {MenuExport, Qt::Key_F10},
-        {MenuHistory, Qt::Key_F4},  {MenuUnsent, Qt::Key_F5}};
-    for (const auto& [action, keys] : menuKeys) {
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
-    // Re-creation's menu command is enabled with a file name; its key needs
-    // the sent record's mark.
-    AddKey(Qt::CTRL | Qt::Key_F10,
-        [this] {
-            if (!LabelExported->text().isEmpty()) SpeedButton1Click();
-        });
     AddKey(Qt::Key_F2, [this] {
         if (data_.Active() && data_.Editing()) Guarded(this, [&] { data_.Post(); });
     });
@@ -745,9 +730,7 @@ void TDataEntryDlg::ShowCaption(Art62List list) {
 void TDataEntryDlg::DataSourceDataChange() {
     if (!data_.Active()) return;
     const dbf::DataSetState state = data_.State();
-    ShowRecordState();
-    MenuRecreate->setEnabled(!data_.IsEmpty() && !data_.FieldText(control::FileName).empty() &&
-                             !DBComboBox3->currentText().isEmpty());
+    ShowRecordState(DBComboBox3->currentText());
     LabelWorkingTime->clear();
     LabelGarnishment->clear();
     for (const ListBox& l : kLists) ShowCaption(l.list);
@@ -1271,6 +1254,7 @@ bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
     // What a box would otherwise take for itself; the commands are the
     // window's actions.
     auto* key = static_cast<QKeyEvent*>(event);
+    if (PopupCommandKey(watched, key)) return true;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     switch (key->key()) {
         case Qt::Key_Return:

@@ -175,8 +175,6 @@ private:
     // The export and the re-creation of a file.
     void OKBtnClick() override;
     void SpeedButton1Click() override;
-    // After a file is written: the folder chooser, the copy, the letter.
-    void DeliverFile(const WrittenFile& file, bool recreated);
     // The printed inquiries, after their checks.
     bool MayPrint(const QString& editingCaption, const QString& emptyCaption);
     void PrintHistory();

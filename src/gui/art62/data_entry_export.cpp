@@ -79,10 +79,6 @@ void TDataEntryDlg::SpeedButton1Click() {
     DeliverFile(file, true);
 }
 
-// The shared hand-over; the member stays until the window's header loses it.
-void TDataEntryDlg::DeliverFile(const WrittenFile& file, bool recreated) {
-    DeliverWrittenFile(this, NotificationKind::Art62, file, recreated, ShowLetter);
-}
 
 bool TDataEntryDlg::MayPrint(const QString& editingCaption, const QString& emptyCaption) {
     if (!data_.Active()) return false;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStyle>
@@ -42,10 +43,15 @@ EntryWindow::~EntryWindow() {
 // ---- building -------------------------------------------------------------------
 
 QAction* EntryWindow::MenuCommand(QMenu* menu, const char* objectName, const char* text,
-                                  std::function<void()> handler) {
+                                  std::function<void()> handler, const QKeySequence& keys) {
     QAction* a = menu->addAction(Q(text));
     a->setObjectName(QString::fromLatin1(objectName));
     connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (!keys.isEmpty()) {
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
     return a;
 }
 
@@ -54,11 +60,22 @@ void EntryWindow::BuildShell(int navigatorWidth,
     MainMenu = new QMenuBar(this);
     MainMenu->setGeometry(0, 0, width(), kMenuHeight);
     QMenu* file = MainMenu->addMenu(Q("Файл"));
-    MenuRecreate = MenuCommand(file, "MenuRecreate",
-                               "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
-                               [this] { SpeedButton1Click(); });
-    MenuExport = MenuCommand(file, "MenuExport", "Файл за ЗЕФ [&F10]", [this] { OKBtnClick(); });
-    MenuExit = MenuCommand(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); });
+    MenuRecreate = MenuCommand(
+        file, "MenuRecreate", "Повторно създаване на файл за ЗЕФ [&Ctrl - F10]",
+        [this] {
+            BeforeFileCommand();
+            if (!LabelExported->text().isEmpty()) SpeedButton1Click();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_F10));
+    MenuExport = MenuCommand(
+        file, "MenuExport", "Файл за ЗЕФ [&F10]",
+        [this] {
+            BeforeFileCommand();
+            OKBtnClick();
+        },
+        Qt::Key_F10);
+    MenuExit = MenuCommand(file, "MenuExit", "Изход  [Esc]", [this] { ExitCommand(); },
+                           Qt::Key_Escape);
     if (between) between(MainMenu);
     QMenu* view = MainMenu->addMenu(Q("Изглед"));
     MenuZoomMax = MenuCommand(view, "MenuZoomMax", "Увеличаване размера на формата",
@@ -94,6 +111,17 @@ void EntryWindow::AddKey(const QKeySequence& keys, std::function<void()> handler
     addAction(a);
 }
 
+bool EntryWindow::PopupCommandKey(QObject* watched, const QKeyEvent* key) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (!widget || widget->window()->windowType() != Qt::Popup) return false;
+    for (QAction* command : actions())
+        if (command->shortcut() == QKeySequence(key->keyCombination())) {
+            command->trigger();
+            return true;
+        }
+    return false;
+}
+
 void EntryWindow::FilterKeysOf(std::initializer_list<QWidget*> boxes) {
     for (QWidget* w : boxes) {
         w->installEventFilter(this);
@@ -122,16 +150,22 @@ bool EntryWindow::Exported() const {
            data_.GetFieldRaw(control::Exported) == "1";
 }
 
-void EntryWindow::ShowRecordState() {
+void EntryWindow::ShowRecordState(const QString& kindText) {
     LabelRecNo->setText(Q(RecordCounterText(data_.State(), data_.IsEmpty() ? 0 : data_.RecNo(),
                                             data_.RecordCount())));
     const bool exported = Exported();
-    LabelExported->setText(exported ? Q("включен във файл") : QString());
-    LabelFileName->setText(exported ? FromCp1251(data_.FieldText(control::FileName)) : QString());
+    const Cp1251 fileName = data_.IsEmpty() ? Cp1251() : data_.FieldText(control::FileName);
+    MenuRecreate->setEnabled(MayRecreateFile(fileName, ToCp1251(kindText)));
+    LabelExported->setText(Q(ExportedMarker(exported)));
+    LabelFileName->setText(exported ? FromCp1251(fileName) : QString());
     LabelDateTime->setText(exported ? FromCp1251(data_.FieldText(control::DateTime)) : QString());
 }
 
 void EntryWindow::Status(const QString& text) { StatusLine->setText(text); }
+
+void EntryWindow::DeliverFile(const WrittenFile& file, bool recreated) {
+    DeliverWrittenFile(this, kind_, file, recreated, ShowLetter);
+}
 
 void EntryWindow::RemoveDeleted() {
     data_.DisableControls();

@@ -10,10 +10,13 @@
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/notifications/duplicate_index.h"
+#include "core/notifications/export_outcome.h"
 #include "core/validation/classifier_db.h"
+#include "gui/forms/file_delivery.h"
 #include "gui/forms/form_zoom.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -39,7 +42,7 @@ public:
     // Prints the cover letter of file `fileNumber` holding `count`
     // notifications (the main window's reports dialog); `file` is where that
     // file now lies, the copy when one was made.
-    std::function<void(const QString& fileNumber, int count, const QString& file)> ShowLetter;
+    ShowLetterFunction ShowLetter;
 
     // The search criterion kept between searches.
     const QString& Criterion() const { return criterion_; }
@@ -79,6 +82,8 @@ protected:
     // "Файл за ЗЕФ" and its re-creation.
     virtual void OKBtnClick() = 0;
     virtual void SpeedButton1Click() = 0;
+    // Before either: what the window must take in first.
+    virtual void BeforeFileCommand() {}
     // The free part of the screen the enlarged window is kept within; none
     // by default.
     virtual QRect ZoomRoom() const { return {}; }
@@ -88,13 +93,19 @@ protected:
     // ---- building
     // The menu bar, `between` adding the window's own menus between "Файл"
     // and "Изглед"; the navigator bar `navigatorWidth` wide and find next
-    // beside it. Esc and F10 go on their menu commands.
+    // beside it; the data source. Esc, F10 and Ctrl+F10 are the keys of
+    // their menu commands; re-creation takes a sent record's file only.
     void BuildShell(int navigatorWidth, const std::function<void(QMenuBar*)>& between = {});
-    // A menu command with its object name.
+    // A menu command with its object name; with `keys`, those keys work
+    // anywhere in the window and the menu shows them.
     QAction* MenuCommand(QMenu* menu, const char* objectName, const char* text,
-                         std::function<void()> handler);
+                         std::function<void()> handler, const QKeySequence& keys = {});
     // A key of the window's, working while the window is shown.
     void AddKey(const QKeySequence& keys, std::function<void()> handler);
+    // A list's open popup is a window of its own, out of the reach of the
+    // window's keys: a command's key pressed there (seen by the event
+    // filter) runs the command. True when it did.
+    bool PopupCommandKey(QObject* watched, const QKeyEvent* key);
     // `boxes` report their keys and focus changes to the window's event
     // filter first, the navigator and find next included.
     void FilterKeysOf(std::initializer_list<QWidget*> boxes);
@@ -105,10 +116,12 @@ protected:
     bool OpenTable();
     // The record shown is a sent one.
     bool Exported() const;
-    // The counter, and the sent record's marks from its FILENAME and
-    // DATETIME.
-    void ShowRecordState();
+    // The counter, the sent record's marks from its FILENAME and DATETIME,
+    // and whether its file can be made again (`kindText`: field 1 as shown).
+    void ShowRecordState(const QString& kindText);
     void Status(const QString& text);
+    // Hands over a file the export or (`recreated`) the re-creation wrote.
+    void DeliverFile(const WrittenFile& file, bool recreated);
     // The deleted record goes from the file at once; should packing fail
     // (another program holds the table), the table is opened again as it is
     // and the fault is told.
