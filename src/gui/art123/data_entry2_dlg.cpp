@@ -700,25 +700,6 @@ void TDataEntry2Dlg::AfterDelete() {
     Status(Q(kArt123Deleted));
 }
 
-bool TDataEntry2Dlg::AskDelete(DeleteAsked asked) {
-    const DeleteCheck check =
-        CheckDelete(NotificationKind::Art123, asked,
-                    data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
-                                                       : Cp1251(),
-                    !data_.Active() || data_.RecordCount() == 0);
-    switch (check.verdict) {
-        case DeleteVerdict::RefuseExported:
-            Tell(this, Q(check.caption), Q(check.message), MessageIcon::Warning);
-            return false;
-        case DeleteVerdict::RefuseEmpty:
-            Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
-            return false;
-        case DeleteVerdict::Ask:
-            break;
-    }
-    return AskYesNo(this, Q(check.caption), Q(check.message));
-}
-
 void TDataEntry2Dlg::BeforeAction(int button) {
     using B = DbNavigator::Button;
     if (button == B::Delete && !AskDelete(DeleteAsked::Bar)) throw SilentAbort();
@@ -743,10 +724,6 @@ void TDataEntry2Dlg::BeforeAction(int button) {
         }
         DBNavigator1->RefreshButtons();
     }
-}
-
-void TDataEntry2Dlg::DeleteByKey() {
-    if (AskDelete(DeleteAsked::Key)) Guarded(this, [&] { data_.Delete(); });
 }
 
 bool TDataEntry2Dlg::ExitRoutine() {

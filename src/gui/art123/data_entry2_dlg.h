@@ -128,9 +128,6 @@ private:
     void AfterDelete();
     void OnCalcFields();
     void BeforeAction(int button);
-    // The checks and the question before a row is deleted; true to delete.
-    bool AskDelete(DeleteAsked asked);
-    void DeleteByKey();
     // Stores the row as it is, without the save check. A new row stays in
     // editing afterwards (unless `stayEditing` is false: the caller takes
     // it back into editing itself), so that however its edit ends the

@@ -295,6 +295,17 @@ const ListBox kLists[] = {
     {&T::DBComboBox4, col::Garnishment, 33, Art62List::Garnishment, &T::LabelGarnishment},
 };
 
+// Spells out the code `list` shows in its caption.
+void ShowCaption(TDataEntryDlg& window, const ListBox& list) {
+    const DbComboBox* box = window.*list.box;
+    QLabel* label = window.*list.caption;
+    const int index = box->currentIndex();
+    label->setText(index < 0 ? QString()
+                             : Q(CodeNameCaption(list.list, index, ToCp1251(box->currentText())))
+                                   .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if (list.list != Art62List::DocumentType) label->adjustSize();
+}
+
 int CurrentYear() { return QDate::currentDate().year(); }
 
 QRect Down(QRect r) { return r.translated(0, kMenuHeight); }
@@ -561,9 +572,9 @@ void TDataEntryDlg::BuildControls() {
     kinds->setStyleSheet(QString::fromLatin1(kGreen));
     kinds->MayOpen = [this] {
         if (!Exported()) return true;
-        ComboBox1->setCurrentIndex(data_.GetFieldString(col::EmployeeIdKind) == "0" ? 0 : 1);
-        Tell(this, QString(), Q(kSentRecordLocked), MessageIcon::Warning);
-        return false;
+        ComboBox1->setCurrentIndex(
+            PersonKindPlace(data_.GetFieldString(col::EmployeeIdKind)).value_or(1));
+        return !RefuseExported();
     };
     ComboBox1 = kinds;
     QWidget::setTabOrder(DBEdit2, ComboBox1);
@@ -658,14 +669,12 @@ void TDataEntryDlg::WireDataSet() {
             if (auto* l = qobject_cast<DbComboBox*>(w)) group.lists.push_back(l);
         }
 
-    connect(DBComboBox3, &DbComboBox::changed, this, [this] { ShowCaption(Art62List::Kind); });
-    connect(DBComboBox2, &DbComboBox::changed, this, [this] { CorrectionChanged(); });
-    connect(DBComboBox1, &DbComboBox::changed, this, [this] {
-        ShowCaption(Art62List::DocumentType);
-        ArrangeFields(DBComboBox1->currentText());
-    });
-    connect(DBComboBox5, &DbComboBox::changed, this, [this] { ShowCaption(Art62List::WorkingTime); });
-    connect(DBComboBox4, &DbComboBox::changed, this, [this] { ShowCaption(Art62List::Garnishment); });
+    for (const ListBox& l : kLists)
+        connect(this->*l.box, &DbComboBox::changed, this, [this, &l] {
+            if (l.list == Art62List::Correction) CorrectionChanged();
+            ShowCaption(*this, l);
+            if (l.list == Art62List::DocumentType) ArrangeFields(DBComboBox1->currentText());
+        });
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) { PersonKindChosen(index); });
 }
 
@@ -715,25 +724,11 @@ void TDataEntryDlg::ShowEmployer() {
     });
 }
 
-void TDataEntryDlg::ShowCaption(Art62List list) {
-    const ListBox& l = *std::find_if(std::begin(kLists), std::end(kLists),
-                                  [list](const ListBox& each) { return each.list == list; });
-    const DbComboBox* box = this->*l.box;
-    QLabel* label = this->*l.caption;
-    const int index = box->currentIndex();
-    label->setText(index < 0 ? QString()
-                             : Q(CodeNameCaption(list, index, ToCp1251(box->currentText())))
-                                   .replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    if (list != Art62List::DocumentType) label->adjustSize();
-}
-
 void TDataEntryDlg::DataSourceDataChange() {
     if (!data_.Active()) return;
     const dbf::DataSetState state = data_.State();
     ShowRecordState(DBComboBox3->currentText());
-    LabelWorkingTime->clear();
-    LabelGarnishment->clear();
-    for (const ListBox& l : kLists) ShowCaption(l.list);
+    for (const ListBox& l : kLists) ShowCaption(*this, l);
     LabelExported->adjustSize();
     LabelFileName->adjustSize();
     LabelDateTime->setAlignment(Qt::AlignRight);
@@ -941,7 +936,6 @@ void TDataEntryDlg::CorrectionChanged() {
         Guarded(this, [&] {
             for (const char* column : cleared) data_.PutFieldString(column, "");
         });
-    ShowCaption(Art62List::Correction);
 }
 
 void TDataEntryDlg::PersonKindChosen(int index) {
@@ -1112,23 +1106,7 @@ void TDataEntryDlg::BeforeAction(int button) {
         DBNavigator1->RefreshButtons();
         return;
     }
-    if (button == B::Delete) {
-        const DeleteCheck check = CheckDelete(NotificationKind::Art62, DeleteAsked::Bar,
-                                              data_.GetFieldRaw(control::Exported),
-                                              data_.RecordCount() == 0);
-        switch (check.verdict) {
-            case DeleteVerdict::RefuseExported:
-                Tell(this, Q(check.caption), Q(check.message),
-                     MessageIcon::Warning);
-                throw SilentAbort();
-            case DeleteVerdict::RefuseEmpty:
-                Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
-                throw SilentAbort();
-            case DeleteVerdict::Ask:
-                if (!AskYesNo(this, Q(check.caption), Q(check.message)))
-                    throw SilentAbort();
-        }
-    }
+    if (button == B::Delete && !AskDelete(DeleteAsked::Bar)) throw SilentAbort();
 }
 
 void TDataEntryDlg::CopyRecord() {
@@ -1154,26 +1132,6 @@ void TDataEntryDlg::CopyRecord() {
         UncheckedEdit::MarkUnchecked(data_);
     });
     DataSourceDataChange();
-}
-
-void TDataEntryDlg::DeleteByKey() {
-    // The table's records count, not the new record on screen.
-    const DeleteCheck check = CheckDelete(
-        NotificationKind::Art62, DeleteAsked::Key,
-        data_.Active() ? data_.GetFieldRaw(control::Exported) : Cp1251(),
-        !data_.Active() || data_.RecordCount() == 0);
-    switch (check.verdict) {
-        case DeleteVerdict::RefuseExported:
-            Tell(this, Q(check.caption), Q(check.message),
-                 MessageIcon::Warning);
-            return;
-        case DeleteVerdict::RefuseEmpty:
-            Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
-            return;
-        case DeleteVerdict::Ask:
-            if (AskYesNo(this, Q(check.caption), Q(check.message)))
-                Guarded(this, [&] { data_.Delete(); });
-    }
 }
 
 void TDataEntryDlg::ExitCommand() {

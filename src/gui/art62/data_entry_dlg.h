@@ -127,7 +127,6 @@ private:
     QRect ZoomRoom() const override;
     void DataSourceDataChange();
     void ShowEmployer();
-    void ShowCaption(Art62List list);
     void ArrangeFields(const QString& documentType);
     // Tells that a sent record is not changed; true when it is sent.
     bool RefuseExported();
@@ -169,7 +168,6 @@ private:
     void BeforeAction(int button);
     void CancelUncheckedNew();
     void CopyRecord();
-    void DeleteByKey();
     void ExitCommand() override;
     bool MayClose();
     // The export and the re-creation of a file.

@@ -163,6 +163,30 @@ void EntryWindow::ShowRecordState(const QString& kindText) {
 
 void EntryWindow::Status(const QString& text) { StatusLine->setText(text); }
 
+bool EntryWindow::AskDelete(DeleteAsked asked) {
+    // The table's records count, not a new record on screen.
+    const DeleteCheck check =
+        CheckDelete(kind_, asked,
+                    data_.Active() && !data_.IsEmpty() ? data_.GetFieldRaw(control::Exported)
+                                                       : Cp1251(),
+                    !data_.Active() || data_.RecordCount() == 0);
+    switch (check.verdict) {
+        case DeleteVerdict::RefuseExported:
+            Tell(this, Q(check.caption), Q(check.message), MessageIcon::Warning);
+            return false;
+        case DeleteVerdict::RefuseEmpty:
+            Tell(this, Q(check.caption), Q(check.message), MessageIcon::None);
+            return false;
+        case DeleteVerdict::Ask:
+            break;
+    }
+    return AskYesNo(this, Q(check.caption), Q(check.message));
+}
+
+void EntryWindow::DeleteByKey() {
+    if (AskDelete(DeleteAsked::Key)) Guarded(this, [&] { data_.Delete(); });
+}
+
 void EntryWindow::DeliverFile(const WrittenFile& file, bool recreated) {
     DeliverWrittenFile(this, kind_, file, recreated, ShowLetter);
 }

@@ -10,6 +10,7 @@
 #include "core/base/data_files.h"
 #include "core/dbf/dbf_dataset.h"
 #include "core/notifications/duplicate_index.h"
+#include "core/notifications/entry_shell.h"
 #include "core/notifications/export_outcome.h"
 #include "core/validation/classifier_db.h"
 #include "gui/forms/file_delivery.h"
@@ -120,6 +121,11 @@ protected:
     // and whether its file can be made again (`kindText`: field 1 as shown).
     void ShowRecordState(const QString& kindText);
     void Status(const QString& text);
+    // The checks and the question before the current record is deleted;
+    // true to delete.
+    bool AskDelete(DeleteAsked asked);
+    // Ctrl+Del.
+    void DeleteByKey();
     // Hands over a file the export or (`recreated`) the re-creation wrote.
     void DeliverFile(const WrittenFile& file, bool recreated);
     // The deleted record goes from the file at once; should packing fail
