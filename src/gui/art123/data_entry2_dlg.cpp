@@ -240,7 +240,7 @@ void TDataEntry2Dlg::FitGridTitles() {
 }
 
 void TDataEntry2Dlg::BuildCommands() {
-    BuildShell(286);
+    BuildShell(286, 298);
     DBNavigator1->SetButtonVisible(DbNavigator::Copy, false);
     const std::pair<DbNavigator::Button, const char*> hints[] = {
         {DbNavigator::First, "Първи"},

@@ -335,7 +335,7 @@ TDataEntryDlg::TDataEntryDlg(const Art62Pickers& pickers, DuplicateIndex& duplic
     : EntryWindow(NotificationKind::Art62, duplicates, parent), pickers_(pickers) {
     groups_.resize(kArt62GroupCount);
     BuildControls();
-    BuildShell(312, [this](QMenuBar* bar) {
+    BuildShell(312, 322, [this](QMenuBar* bar) {
         QMenu* reports = bar->addMenu(Q("Справки"));
         MenuHistory = MenuCommand(reports, "MenuHistory", "История за текущ ЕГН/ЛНЧ [&F4]",
                                   [this] { PrintHistory(); }, Qt::Key_F4);

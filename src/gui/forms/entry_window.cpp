@@ -55,7 +55,7 @@ QAction* EntryWindow::MenuCommand(QMenu* menu, const char* objectName, const cha
     return a;
 }
 
-void EntryWindow::BuildShell(int navigatorWidth,
+void EntryWindow::BuildShell(int navigatorWidth, int findNextLeft,
                              const std::function<void(QMenuBar*)>& between) {
     MainMenu = new QMenuBar(this);
     MainMenu->setGeometry(0, 0, width(), kMenuHeight);
@@ -91,7 +91,7 @@ void EntryWindow::BuildShell(int navigatorWidth,
     DBNavigator1->setGeometry(8, 4 + kMenuHeight, navigatorWidth, 25);
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setGeometry(8 + navigatorWidth + 2, 4 + kMenuHeight, 26, 25);
+    SpeedButton2->setGeometry(findNextLeft, 4 + kMenuHeight, 26, 25);
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     SpeedButton2->setToolTip(Q("Търсене следващ [F3]"));
     SpeedButton2->setFocusPolicy(Qt::NoFocus);

@@ -93,10 +93,11 @@ protected:
 
     // ---- building
     // The menu bar, `between` adding the window's own menus between "Файл"
-    // and "Изглед"; the navigator bar `navigatorWidth` wide and find next
-    // beside it; the data source. Esc, F10 and Ctrl+F10 are the keys of
+    // and "Изглед"; the navigator bar `navigatorWidth` wide and find next at
+    // `findNextLeft`; the data source. Esc, F10 and Ctrl+F10 are the keys of
     // their menu commands; re-creation takes a sent record's file only.
-    void BuildShell(int navigatorWidth, const std::function<void(QMenuBar*)>& between = {});
+    void BuildShell(int navigatorWidth, int findNextLeft,
+                    const std::function<void(QMenuBar*)>& between = {});
     // A menu command with its object name; with `keys`, those keys work
     // anywhere in the window and the menu shows them.
     QAction* MenuCommand(QMenu* menu, const char* objectName, const char* text,
