@@ -528,7 +528,7 @@ void TDataEntry2Dlg::PickSettlement() {
         });
 }
 
-bool TDataEntry2Dlg::GridKey(QKeyEvent* key) {
+bool TDataEntry2Dlg::GridKey(const QKeyEvent* key) {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const int column = DBGrid1->SelectedColumn();
     // A cell editor holds the focus while it is open.
@@ -796,33 +796,20 @@ bool TDataEntry2Dlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    // The window's commands are its actions; here only the keys an edit box
+    // or the grid would otherwise take.
+    if (const std::optional<bool> taken = BoxKey(watched, key)) return *taken;
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inGrid = widget && (widget == DBGrid1 || DBGrid1->isAncestorOf(widget));
-    if (PopupCommandKey(watched, key)) return true;
-    // The window's commands are its actions (BuildCommands); here only the
-    // keys an edit box or the grid would otherwise take.
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (inGrid) return GridKey(key);
-            focusNextChild();
-            return true;
-        case Qt::Key_Delete:
-            if (!ctrl) break;
-            DeleteByKey();
-            return true;
-        case Qt::Key_Insert:
-            if (!ctrl) break;
-            NewRow();
-            return true;
-        default:
-            break;
-    }
-    // No other Ctrl chord reaches a control.
-    if (ctrl && key->key() != Qt::Key_Control) return true;
     if (inGrid) return GridKey(key) || QDialog::eventFilter(watched, event);
     return QDialog::eventFilter(watched, event);
+}
+
+bool TDataEntry2Dlg::EnterKey(QWidget* box, const QKeyEvent* key) {
+    if (box && (box == DBGrid1 || DBGrid1->isAncestorOf(box)))
+        return GridKey(key);
+    focusNextChild();
+    return true;
 }
 
 void TDataEntry2Dlg::StoreCommand() {

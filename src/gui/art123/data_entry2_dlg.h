@@ -89,6 +89,8 @@ private:
 
     // ---- showing
     void FormActivate() override;
+    void NewByKey() override { NewRow(); }
+    bool EnterKey(QWidget* box, const QKeyEvent* key) override;
     void AfterZoom() override;
     void DataSourceDataChange();
     void ShowMeanings();
@@ -108,7 +110,7 @@ private:
     void PickBasis();
     void PickSettlement();
     // Enter and the identifier kind's keys in the grid; true when consumed.
-    bool GridKey(QKeyEvent* key);
+    bool GridKey(const QKeyEvent* key);
     void MoveToNextColumn();
     // Hands the text of an open cell editor to the row.
     void CommitCell();

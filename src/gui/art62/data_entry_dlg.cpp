@@ -1211,29 +1211,13 @@ bool TDataEntryDlg::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     // What a box would otherwise take for itself; the commands are the
     // window's actions.
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (PopupCommandKey(watched, key)) return true;
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (key->modifiers() & Qt::ShiftModifier) focusPreviousChild();
-            else focusNextChild();
-            return true;
-        case Qt::Key_Delete:
-            if (!ctrl) break;
-            DeleteByKey();
-            return true;
-        case Qt::Key_Insert:
-            if (!ctrl) break;
-            Guarded(this, [&] { data_.Append(); });
-            return true;
-        default:
-            break;
-    }
-    // No other chord with Ctrl reaches a box.
-    if (ctrl && key->key() != Qt::Key_Control) return true;
+    if (const std::optional<bool> taken = BoxKey(watched, static_cast<QKeyEvent*>(event)))
+        return *taken;
     return QDialog::eventFilter(watched, event);
+}
+
+void TDataEntryDlg::NewByKey() {
+    Guarded(this, [&] { data_.Append(); });
 }
 
 }  // namespace rvm::gui

@@ -124,6 +124,7 @@ private:
 
     // ---- showing
     void FormActivate() override;
+    void NewByKey() override;
     QRect ZoomRoom() const override;
     void DataSourceDataChange();
     void ShowEmployer();

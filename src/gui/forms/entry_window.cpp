@@ -111,15 +111,38 @@ void EntryWindow::AddKey(const QKeySequence& keys, std::function<void()> handler
     addAction(a);
 }
 
-bool EntryWindow::PopupCommandKey(QObject* watched, const QKeyEvent* key) {
-    const auto* widget = qobject_cast<const QWidget*>(watched);
-    if (!widget || widget->window()->windowType() != Qt::Popup) return false;
-    for (QAction* command : actions())
-        if (command->shortcut() == QKeySequence(key->keyCombination())) {
-            command->trigger();
+std::optional<bool> EntryWindow::BoxKey(QObject* watched, const QKeyEvent* key) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window()->windowType() == Qt::Popup)
+        for (QAction* command : actions())
+            if (command->shortcut() == QKeySequence(key->keyCombination())) {
+                command->trigger();
+                return true;
+            }
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return EnterKey(widget, key);
+        case Qt::Key_Delete:
+            if (!ctrl) break;
+            DeleteByKey();
             return true;
-        }
-    return false;
+        case Qt::Key_Insert:
+            if (!ctrl) break;
+            NewByKey();
+            return true;
+        default:
+            break;
+    }
+    if (ctrl && key->key() != Qt::Key_Control) return true;
+    return std::nullopt;
+}
+
+bool EntryWindow::EnterKey(QWidget*, const QKeyEvent* key) {
+    if (key->modifiers() & Qt::ShiftModifier) focusPreviousChild();
+    else focusNextChild();
+    return true;
 }
 
 void EntryWindow::FilterKeysOf(std::initializer_list<QWidget*> boxes) {

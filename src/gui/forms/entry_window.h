@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDialog>
 #include <QKeySequence>
@@ -90,6 +91,11 @@ protected:
     virtual QRect ZoomRoom() const { return {}; }
     // After the zoom changed the window's size.
     virtual void AfterZoom() {}
+    // Enter in `box`: by default the next box, Shift+Enter the one before;
+    // false when the key is left to the box.
+    virtual bool EnterKey(QWidget* box, const QKeyEvent* key);
+    // Ctrl+Ins: a new record.
+    virtual void NewByKey() = 0;
 
     // ---- building
     // The menu bar, `between` adding the window's own menus between "Файл"
@@ -104,10 +110,12 @@ protected:
                          std::function<void()> handler, const QKeySequence& keys = {});
     // A key of the window's, working while the window is shown.
     void AddKey(const QKeySequence& keys, std::function<void()> handler);
-    // A list's open popup is a window of its own, out of the reach of the
-    // window's keys: a command's key pressed there (seen by the event
-    // filter) runs the command. True when it did.
-    bool PopupCommandKey(QObject* watched, const QKeyEvent* key);
+    // A key pressed in `watched` that its box would otherwise take: Enter,
+    // Ctrl+Del and Ctrl+Ins; any other Ctrl chord, which reaches no box; a
+    // command's key in a list's open popup, which is a window of its own,
+    // out of the reach of the window's keys. What the event filter is to
+    // answer for such a key; nothing for any other.
+    std::optional<bool> BoxKey(QObject* watched, const QKeyEvent* key);
     // `boxes` report their keys and focus changes to the window's event
     // filter first, the navigator and find next included.
     void FilterKeysOf(std::initializer_list<QWidget*> boxes);
