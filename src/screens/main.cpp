@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -356,6 +359,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         entry.DataSet().SetRecNo(std::uint32_t(i + 1));
         Save(&entry, shots[i]);
+    }
+    // Its menus, with the keys of their commands.
+    for (QAction* menu : entry.MainMenu->actions()) {
+        if (!menu->menu() || menu->text() == QStringLiteral("Изглед")) continue;
+        menu->menu()->popup(entry.mapToGlobal(QPoint(8, 22)));
+        Save(menu->menu(), menu->text() == QStringLiteral("Файл") ? "entry-art62-file-menu"
+                                                                  : "entry-art62-reports-menu");
+        menu->menu()->hide();
     }
     // The progress window an export shows over the entry window when it
     // takes longer than a moment.
