@@ -61,7 +61,6 @@ constexpr int kRowTop = 284;
 constexpr int kRowHeight = 38;
 const char* const kGreen = "background-color: #c8ffc8;";
 
-
 // How a box is typed into.
 enum class Key { None, Digits, Date, Amount };
 // What leaving a box, or its "..." button, does.
@@ -415,13 +414,13 @@ void TDataEntryDlg::BuildControls() {
     std::vector<std::string> names;
     names.reserve(4 * kFieldCount);
     auto name = [&](std::string text) { return names.emplace_back(std::move(text)).c_str(); };
-    const std::string_view digits = "0123456789";
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const Field& f = kFields[i];
-        const std::string own(std::string_view(f.name).substr(std::string_view(f.name).find_first_of(digits)));
+        const std::string_view boxName = f.name;
+        const std::string own(boxName.substr(boxName.find_first_of("0123456789")));
         QRect box;
         if (f.place == Place::Employee) {
-            const std::string number(std::string_view(f.number).substr(0, std::strlen(f.number) - 1));
+            const std::string number(f.number, std::strlen(f.number) - 1);  // without its dot
             add(Control(Label, name("Label" + number), {f.x, f.row, 0, 0}, f.number));
             add(Control(Label, name("Label" + number + "Caption"), {f.x + 16, f.row, 0, 0},
                         f.caption));
@@ -605,7 +604,9 @@ void TDataEntryDlg::BuildControls() {
 }
 
 void TDataEntryDlg::BuildKeys() {
-    const auto browsing = [this] { return data_.Active() && data_.State() == dbf::DataSetState::Browse; };
+    const auto browsing = [this] {
+        return data_.Active() && data_.State() == dbf::DataSetState::Browse;
+    };
     auto move = [this, browsing](void (dbf::DbfDataSet::*step)()) {
         return [this, browsing, step] {
             if (browsing()) Guarded(this, [&] { (data_.*step)(); });
@@ -966,7 +967,8 @@ void TDataEntryDlg::FindNext(bool byKey) {
 Art62Screen TDataEntryDlg::Screen() const {
     Art62Screen screen;
     RecordValues& f = screen.fields;
-    for (const ListBox& l : kLists) f[std::size_t(l.value)] = ToCp1251((this->*l.box)->currentText());
+    for (const ListBox& l : kLists)
+        f[std::size_t(l.value)] = ToCp1251((this->*l.box)->currentText());
     f[4] = ToCp1251(LabelEmployerId->text());
     f[6] = ComboBox1->currentIndex() < 0 ? Cp1251() : ToCp1251(ComboBox1->currentText());
     for (const Field& field : kFields) {
@@ -985,8 +987,8 @@ RecordValues TDataEntryDlg::CollectRecordValues(PeriodPadding padding, bool writ
     if (writeBack && data_.Editing())
         for (const Field& field : kFields)
             if (field.box && field.place == Place::Period)
-                data_.PutFieldRaw(field.column, (field.row == 0 ? screen.service
-                                                                : screen.nonService)[std::size_t(field.part)]);
+                data_.PutFieldRaw(field.column, (field.row == 0 ? screen.service : screen.nonService)
+                                                    [std::size_t(field.part)]);
     return values;
 }
 
