@@ -87,10 +87,12 @@ private:
     void FitGridTitles();
     void WireDataSet();
 
-    // ---- showing
-    void FormActivate() override;
+    // ---- keys the shell leaves to the window
     void NewByKey() override { NewRow(); }
     bool EnterKey(QWidget* box, const QKeyEvent* key) override;
+
+    // ---- showing
+    void FormActivate() override;
     void AfterZoom() override;
     void DataSourceDataChange();
     void ShowMeanings();

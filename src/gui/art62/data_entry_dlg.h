@@ -120,11 +120,12 @@ private:
 
     void BuildControls();
     void BuildKeys();
+    // Ctrl+Ins: a new record.
+    void NewByKey() override;
     void WireDataSet();
 
     // ---- showing
     void FormActivate() override;
-    void NewByKey() override;
     QRect ZoomRoom() const override;
     void DataSourceDataChange();
     void ShowEmployer();
@@ -167,7 +168,6 @@ private:
     void BeforeEdit();
     void AfterDelete();
     void BeforeAction(int button);
-    void CancelUncheckedNew();
     void CopyRecord();
     void ExitCommand() override;
     bool MayClose();
