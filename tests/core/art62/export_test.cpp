@@ -332,17 +332,19 @@ TEST(Art62Export, SubmitterForTheQuestion) {
 // person it says how to enter one (with a Latin "a" ending "бутонa").
 TEST(Art62Export, Question) {
     const struct {
-        ExportPreview preview;
-        std::string text;
+        int count;
+        const char* submitter;
+        bool entered;
+        const char* text;
     } cases[] = {
-        {{2, "Мария Колева", true},
+        {2, "Мария Колева", true,
          "       Потвърдете създаване на файл за ЗЕФ     \n                        с 2 РВМ !\n\n"
          " Име на упълномощеното лице: [Мария Колева]\n\n"
          "       Ако данните ще се подават от упълномощено лице и\n"
          "       искате да промените името на упълномощеното лице\n"
          "       натиснете бутон No, излезте на главното меню и\n"
          "       изберете Параметри"},
-        {{1, "не е въведено", false},
+        {1, "не е въведено", false,
          "       Потвърдете създаване на файл за ЗЕФ     \n                        с 1 РВМ !\n\n"
          " Име на упълномощеното лице: [не е въведено]\n\n"
          "       Ако данните ще се подават от упълномощено лице\n"
@@ -350,7 +352,8 @@ TEST(Art62Export, Question) {
          "       натиснете бутон\x61 [No], излезте на главното меню\n"
          "       и изберете Параметри"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Art62ExportQuestion(c.preview), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(Art62ExportQuestion({c.count, c.submitter, c.entered}), c.text);
 }
 
 // The window's own data set, open and browsing, is no obstacle; a row that
