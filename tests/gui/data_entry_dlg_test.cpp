@@ -425,6 +425,28 @@ private slots:
         QVERIFY(prompter.shown.empty());
     }
 
+    // A list's open popup is a window of its own; the window's keys still
+    // work there, as they did when the window filtered every key itself.
+    void commandKeysWorkInAnOpenListPopup() {
+        Folder f;
+        ScriptedPrompter prompter;
+        Entry entry;
+        entry.Show();
+        entry.Fill(kConclusion);
+        DbComboBox* list = entry.List("DBComboBox2");
+        entry.Focus(list);
+        list->showPopup();
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target && target->window() == popup);
+        QTest::keyClick(target, Qt::Key_F2);
+        QCOMPARE(prompter.MessageTexts(), QStringList());
+        QCOMPARE(entry.State(), DataSetState::Browse);
+        QCOMPARE(Column(f.folder, "F5"), std::vector<std::string>{"7501020018"});
+        list->hidePopup();
+    }
+
     // Typed field by field and stored with F2; what another dBase reader
     // finds in the file.
     void completeConclusionNoticeIsStored() {
