@@ -4,35 +4,26 @@
 #include <iterator>
 
 #include <QAbstractItemDelegate>
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDate>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
-#include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 #include "core/art123/entry_checks.h"
 #include "core/art123/entry_rules.h"
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
-#include "core/base/table_layout.h"
 #include "core/employers/active_employer.h"
 #include "core/error.h"
-#include "core/notifications/notification_tables.h"
 #include "core/records/layouts.h"
 #include "core/validation/key_filters.h"
-#include "gui/common/help.h"
 #include "gui/common/pictures.h"
 #include "gui/common/prompter.h"
 #include "gui/dataaware/data_source.h"
@@ -43,7 +34,6 @@
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
 #include "gui/forms/form_builder.h"
-#include "gui/forms/form_zoom.h"
 
 namespace rvm::gui {
 namespace {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QKeyEvent>
@@ -19,13 +17,10 @@
 #include "core/art62/entry_checks.h"
 #include "core/base/data_files.h"
 #include "core/base/globals.h"
-#include "core/base/table_layout.h"
 #include "core/employers/active_employer.h"
 #include "core/error.h"
-#include "core/notifications/notification_tables.h"
 #include "core/records/layouts.h"
 #include "gui/common/application.h"
-#include "gui/common/help.h"
 #include "gui/common/pictures.h"
 #include "gui/common/prompter.h"
 #include "gui/dataaware/data_source.h"
@@ -35,7 +30,6 @@
 #include "gui/dialogs/br_date_form.h"
 #include "gui/dialogs/lookup_form.h"
 #include "gui/forms/form_builder.h"
-#include "gui/forms/form_zoom.h"
 
 namespace rvm::gui {
 
