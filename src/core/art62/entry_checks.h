@@ -8,7 +8,6 @@
 
 #include "core/art62/entry_rules.h"
 #include "core/notifications/duplicate_index.h"
-#include "core/notifications/entry_shell.h"
 #include "core/text/cp1251.h"
 #include "core/validation/code_lookups.h"
 #include "core/validation/record_validator.h"

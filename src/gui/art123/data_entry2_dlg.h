@@ -10,7 +10,6 @@
 #include "core/art123/entry_checks.h"
 #include "core/art123/entry_rules.h"
 #include "core/dbf/dbf_dataset.h"
-#include "core/notifications/entry_shell.h"
 #include "core/text/cp1251.h"
 #include "core/validation/classifier_db.h"
 

@@ -19,6 +19,7 @@
 #include "core/base/globals.h"
 #include "core/employers/active_employer.h"
 #include "core/error.h"
+#include "core/notifications/entry_shell.h"
 #include "core/records/layouts.h"
 #include "gui/common/application.h"
 #include "gui/common/pictures.h"

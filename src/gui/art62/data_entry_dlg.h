@@ -107,6 +107,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
+    // One box of the window; the window's field table lists them (public so
+    // that the table beside the window can name it).
     struct Field;
 
 private:
